@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds the program and starts it on the bundled data.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+scripts/build.sh build -DCMAKE_BUILD_TYPE=Release -DQUARVEL_TESTS=OFF -DQUARVEL_BENCH=OFF
+exec build/bin/quarvel "$@"

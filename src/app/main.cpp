@@ -1,0 +1,27 @@
+// The main block: builds the process-wide objects in their order, creates the
+// windows and runs the event loop until the main window closes.
+
+#include "app/AppUtils.h"
+#include "app/UserMessages.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QMessageBox>
+
+int main(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    MyApp = new TMyApp;
+    SetUserMessageHandler([](const QString &text) { QMessageBox::information(nullptr, MyApp->AppName, text); });
+
+    QMainWindow mainWindow;
+    mainWindow.setWindowTitle(QStringLiteral("Quarvel"));
+    mainWindow.resize(640, 480);
+    mainWindow.show();
+    const int result = application.exec();
+
+    SetUserMessageHandler({});
+    delete MyApp;
+    MyApp = nullptr;
+    return result;
+}

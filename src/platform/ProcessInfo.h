@@ -1,0 +1,17 @@
+#pragma once
+
+// The running program's own path and its command line, read from /proc so that
+// they are available before (and without) any QCoreApplication.
+
+#include <QString>
+#include <QStringList>
+
+namespace Platform {
+
+// Full path of the running program file.
+QString ProgramFilePath();
+
+// The process's arguments, argument 0 first, decoded from the local 8-bit encoding.
+QStringList CommandLineArguments();
+
+} // namespace Platform

@@ -1,0 +1,34 @@
+// Test entry point: a Qt application object exists for every test (a widget
+// application when the test links Qt Widgets), and the XDG folders point into a
+// private temporary home so tests never touch the user's files.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+// Widget tests define this (weak) hook to create a QApplication instead.
+extern "C" __attribute__((weak)) QCoreApplication *QuarvelCreateTestApplication(int &argc, char **argv);
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    const QByteArray root = QFile::encodeName(home.path());
+    ::setenv("HOME", root.constData(), 1);
+    ::setenv("XDG_DATA_HOME", (root + "/data").constData(), 1);
+    ::setenv("XDG_STATE_HOME", (root + "/state").constData(), 1);
+    ::setenv("XDG_CONFIG_HOME", (root + "/config").constData(), 1);
+    ::setenv("XDG_CONFIG_DIRS", (root + "/etc-xdg").constData(), 1);
+    ::setenv("XDG_DOCUMENTS_DIR", (root + "/Documents").constData(), 1);
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+
+    std::unique_ptr<QCoreApplication> app(QuarvelCreateTestApplication ? QuarvelCreateTestApplication(argc, argv)
+                                                                      : new QCoreApplication(argc, argv));
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
