@@ -2,17 +2,17 @@
 // windows and runs the event loop until the main window closes.
 
 #include "app/AppUtils.h"
+#include "app/GuiMessages.h"
 #include "app/UserMessages.h"
 
 #include <QApplication>
 #include <QMainWindow>
-#include <QMessageBox>
 
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
     MyApp = new TMyApp;
-    SetUserMessageHandler([](const QString &text) { QMessageBox::information(nullptr, MyApp->AppName, text); });
+    InstallGuiMessageHandler();
 
     QMainWindow mainWindow;
     mainWindow.setWindowTitle(QStringLiteral("Quarvel"));
