@@ -141,6 +141,9 @@ TEST(SplineUnit, InsertionOrderDoesNotMatter)
         EXPECT_EQ(shuffled.Slope(x), sorted.Slope(x)) << x;
     }
     EXPECT_EQ(shuffled.PointX(2), 1.1);
+    // A knot belongs to the interval on its left, whose cubic is anchored there.
+    for (int i = 0; i < shuffled.Count(); ++i)
+        EXPECT_EQ(shuffled.Value(shuffled.PointX(i)), shuffled.PointY(i)) << i;
 }
 
 TEST(SplineUnit, LogarithmicAxes)

@@ -121,62 +121,71 @@ void TSplineApprox::Build() const
         p[i].D = (p[i].C - p[i - 1].C) / h;
         p[i].B = (p[i].Y - p[i - 1].Y) / h + h * (2 * p[i].C + p[i - 1].C) / 6;
     }
+    FKnots.resize(n);
+    FCubics.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        FKnots[i] = p[i].X;
+        FCubics[i] = TCubic { p[i].X, p[i].A, p[i].B, p[i].C / 2, p[i].D / 6 };
+    }
     FBuilt = true;
 }
 
-const TSplinePoint *TSplineApprox::CubicAt(double x) const
+int TSplineApprox::CubicAt(double x) const
 {
-    const TSplinePoint *p = FPoints.data();
-    const int last = int(FPoints.size()) - 1;
-    if (x <= p[0].X)
-        return nullptr;
-    if (x >= p[last].X)
-        return p + last;
-    // Binary search for the first point at or right of x: a point's own x
-    // falls into the interval on its left.
-    int lo = 0;
-    int hi = last;
-    while (hi > lo + 1) {
-        const int mid = lo + (hi - lo) / 2;
-        if (x > p[mid].X)
-            lo = mid;
-        else
-            hi = mid;
+    const double *knots = FKnots.data();
+    const size_t last = FKnots.size() - 1;
+    if (x <= knots[0])
+        return -1;
+    if (x >= knots[last])
+        return int(last);
+    // The first knot at or right of x, so a point's own x falls into the
+    // interval on its left. Halving without a data-dependent branch: random
+    // arguments would mispredict every step.
+    const double *base = knots;
+    size_t length = last + 1;
+    while (length > 1) {
+        const size_t half = length / 2;
+        base = base[half] < x ? base + half : base;
+        length -= half;
     }
-    return p + hi;
+    return int(base - knots) + (*base < x);
 }
 
 double TSplineApprox::InnerValue(double x) const
 {
-    if (!FBuilt)
+    if (!FBuilt) {
         Prepare();
-    const size_t n = FPoints.size();
-    const TSplinePoint *p = FPoints.data();
-    if (n >= 3) {
-        const TSplinePoint *s = CubicAt(x);
-        if (!s)
-            return p[0].Y; // flat left of the first point
-        const double t = x - s->X;
-        return s->A + t * (s->B + t * (s->C / 2 + t * s->D / 6));
+        if (!FBuilt) {
+            const size_t n = FPoints.size();
+            const TSplinePoint *p = FPoints.data();
+            if (n == 2)
+                return p[0].Y + (p[1].Y - p[0].Y) / (p[1].X - p[0].X) * (x - p[0].X);
+            return n == 1 ? p[0].Y : 0.0;
+        }
     }
-    if (n == 2)
-        return p[0].Y + (p[1].Y - p[0].Y) / (p[1].X - p[0].X) * (x - p[0].X);
-    return n == 1 ? p[0].Y : 0.0;
+    const int i = CubicAt(x);
+    if (i < 0)
+        return FCubics[0].A; // flat left of the first point
+    const TCubic &s = FCubics[size_t(i)];
+    const double t = x - s.X;
+    return s.A + t * (s.B + t * (s.HalfC + t * s.SixthD));
 }
 
 double TSplineApprox::InnerSlope(double x) const
 {
-    if (!FBuilt)
+    if (!FBuilt) {
         Prepare();
-    const size_t n = FPoints.size();
-    const TSplinePoint *p = FPoints.data();
-    if (n == 2)
-        return (p[1].Y - p[0].Y) / (p[1].X - p[0].X);
-    const TSplinePoint *s = n >= 3 ? CubicAt(x) : nullptr;
-    if (!s)
+        if (!FBuilt) {
+            const TSplinePoint *p = FPoints.data();
+            return FPoints.size() == 2 ? (p[1].Y - p[0].Y) / (p[1].X - p[0].X) : 0.0;
+        }
+    }
+    const int i = CubicAt(x);
+    if (i < 0)
         return 0;
-    const double t = x - s->X;
-    return s->B + t * (s->C + t * s->D / 2);
+    const TSplinePoint &s = FPoints[size_t(i)];
+    const double t = x - s.X;
+    return s.B + t * (s.C + t * s.D / 2);
 }
 
 double TSplineApprox::Value(double x) const
@@ -270,6 +279,8 @@ void TSplineApprox::Assign(const TSplineApprox &other)
     if (FPoints.capacity() < other.FPoints.size())
         FPoints.reserve(other.FPoints.size());
     FPoints = other.FPoints;
+    FKnots = other.FKnots;
+    FCubics = other.FCubics;
     FBuilt = other.FBuilt;
     FNormalised = other.FNormalised;
     FYMinInner = other.FYMinInner;

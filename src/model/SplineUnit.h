@@ -160,9 +160,9 @@ private:
     void Prepare() const;
     void Normalise() const;
     void Build() const;
-    // The point whose cubic covers inner x, nil left of the first point
-    // (3 or more points, built).
-    const TSplinePoint *CubicAt(double x) const;
+    // Index of the point whose cubic covers inner x, -1 left of the first
+    // point (built curves only).
+    int CubicAt(double x) const;
 
     // The curve is evaluated through const references, so the lazily built
     // state (storage order, coefficients, cached y range) is mutable.
@@ -171,6 +171,14 @@ private:
     mutable bool FNormalised = false; // sorted, duplicates dropped, y range cached
     mutable double FYMinInner = 0;
     mutable double FYMaxInner = 0;
+    // What evaluation reads, laid out for it by the build: the knots apart for
+    // the search, and each cubic with its halved and sixth coefficients.
+    struct TCubic
+    {
+        double X, A, B, HalfC, SixthD;
+    };
+    mutable std::vector<double> FKnots;
+    mutable std::vector<TCubic> FCubics;
     QString FFileName;
     double FXMaxValue = 0;
     double FXMinValue = 0;
