@@ -1,0 +1,339 @@
+#include "model/LEDClass.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Halvings after which the working-point search gives up: far finer than any
+// voltage a curve can resolve, and a bound on the loop for a curve that never
+// lets the currents at the two ends come within 5 mA.
+constexpr int MaxWorkingPointHalvings = 100;
+
+// A whole number of degrees from a curve's x, safe for any double.
+int ToWholeDegrees(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    constexpr double lo = std::numeric_limits<int>::min();
+    constexpr double hi = std::numeric_limits<int>::max();
+    return int(std::clamp(value, lo, hi));
+}
+
+} // namespace
+
+TLED::TLED(const QString &containerPath)
+    : FContainerPath(containerPath)
+{ }
+
+TLED::~TLED() = default;
+
+void TLED::SetUseTemp(bool value)
+{
+    if (value)
+        throw Exception(QStringLiteral("Нельзя установить UseTemp в true, вместо этого нужно задать Temp."));
+    Temp = NoTemp;
+}
+
+void TLED::SetTempClamped(float t)
+{
+    if (!Usable(FFTCurve))
+        return;
+    Temp = std::min(std::max(t, float(MinTemp())), float(MaxTemp()));
+}
+
+bool TLED::IsCalculable() const
+{
+    return Usable(FFICurve) && FBinFlux > 0;
+}
+
+bool TLED::HasVTDependency() const
+{
+    if (FVTMode == vtmLinear)
+        return true;
+    return (FVTMode == vtmMultiply || FVTMode == vtmAdd) && Usable(FVTCurve);
+}
+
+int TLED::MinTemp() const
+{
+    return Usable(FFTCurve) ? ToWholeDegrees(std::trunc(FFTCurve->FirstPointX())) : 0;
+}
+
+int TLED::MaxTemp() const
+{
+    if (!Usable(FFTCurve))
+        return 0;
+    const int last = ToWholeDegrees(std::trunc(FFTCurve->LastPointX()));
+    return last == std::numeric_limits<int>::max() ? last : last + 1;
+}
+
+bool TLED::TempInRange() const
+{
+    return Usable(FFTCurve) && Temp != NoTemp && MinTemp() <= Temp && Temp <= MaxTemp();
+}
+
+double TLED::MinTempVT() const
+{
+    double t = MinTemp();
+    if ((FVTMode == vtmMultiply || FVTMode == vtmAdd) && FVTCurve)
+        t = std::max(t, FVTCurve->XMin());
+    return t;
+}
+
+double TLED::MaxTempVT() const
+{
+    double t = MaxTemp();
+    if ((FVTMode == vtmMultiply || FVTMode == vtmAdd) && FVTCurve)
+        t = std::min(t, FVTCurve->XMax());
+    return t;
+}
+
+double TLED::RelativeFlux(double current) const
+{
+    return FFICurve ? FFICurve->Value(current) : 0.0;
+}
+
+double TLED::TempFactor(double temperature) const
+{
+    return FFTCurve ? FFTCurve->Value(temperature) : 0.0;
+}
+
+double TLED::AngleFactor(double angle) const
+{
+    if (!Usable(FAngleCurve))
+        return 0;
+    const double a = std::abs(angle);
+    if (a < FAngleCurve->XMin() || a > FAngleCurve->XMax())
+        return 0;
+    return FAngleCurve->Value(a);
+}
+
+double TLED::Flux(double current) const
+{
+    double flux = RelativeFlux(current / FCount) * FBinFlux / 100 * FCount * FFluxMultiplier;
+    if (TempInRange())
+        flux *= TempFactor(Temp);
+    return flux;
+}
+
+double TLED::Voltage(double current) const
+{
+    if (!Usable(FIUCurve))
+        return 0;
+    const double j = current / FCount;
+    if (!(FIUCurve->YMin() <= j && j <= FIUCurve->YMax()))
+        return 0;
+    return VoltageAtTemp(FIUCurve->Inverse(TInverseMode::Value, j, 0.01));
+}
+
+double TLED::Power(double current) const
+{
+    return Usable(FIUCurve) ? current * Voltage(current) / 1000 : 0.0;
+}
+
+double TLED::PowerAtTemp(float temperature, double current)
+{
+    Temp = temperature;
+    return Power(current);
+}
+
+double TLED::VoltageAtTemp(double voltage) const
+{
+    // Single precision throughout, as the library's coefficients are given.
+    const float u = float(voltage);
+    if (Temp == NoTemp)
+        return u;
+    float vt = 0;
+    if (FVTCurve) {
+        const float t = std::min(std::max(Temp, float(FVTCurve->XMin())), float(FVTCurve->XMax()));
+        vt = float(FVTCurve->Value(t));
+    } else if (FVTMode == vtmMultiply || FVTMode == vtmAdd) {
+        return u;
+    }
+    switch (FVTMode) {
+    case vtmLinear:
+        return u + (Temp - FVTRefTemp) * FVTCoef;
+    case vtmMultiply: {
+        const float ref = float(FVTCurve->Value(FVTRefTemp));
+        return ref > 0 ? u * vt / ref : u;
+    }
+    case vtmAdd:
+        return u + vt;
+    default:
+        return u;
+    }
+}
+
+double TLED::CurrentFromVoltage(double supply, double resistance) const
+{
+    if (!Usable(FIUCurve))
+        return 0;
+    const TSplineApprox &iu = *FIUCurve;
+    const double xMin = iu.XMin();
+    const double xMax = iu.XMax();
+    double lo = xMin - 0.01;
+    double hi = xMax + 0.01;
+    if (resistance == 0)
+        return lo <= supply && supply <= hi ? FCount * iu.Value(supply) : 0.0;
+
+    // Bisection on the LEDs' voltage m: the resistor drops R·I, and the
+    // working point is where the supply minus that drop equals m.
+    double current = 0;
+    double u = 0;
+    for (int i = 0; i < MaxWorkingPointHalvings; ++i) {
+        const double m = (lo + hi) / 2;
+        current = FCount * iu.Value(m);
+        u = supply - resistance * current / 1000;
+        if (u > m)
+            lo = m;
+        else
+            hi = m;
+        if (iu.Value(hi) - iu.Value(lo) < 5)
+            break;
+    }
+    return xMin <= u && u <= xMax ? current : 0.0;
+}
+
+double TLED::MinCurrent() const
+{
+    return FFICurve ? FFICurve->XMin() * FCount : 0.0;
+}
+
+double TLED::MaxCurrent() const
+{
+    return FFICurve ? FFICurve->XMax() * FCount : 0.0;
+}
+
+double TLED::MinVoltage() const
+{
+    return FIUCurve ? VoltageAtTemp(FIUCurve->XMin()) : 0.0;
+}
+
+double TLED::MaxVoltage() const
+{
+    return FIUCurve ? VoltageAtTemp(FIUCurve->XMax()) : 0.0;
+}
+
+double TLED::NominalCurrent() const
+{
+    return FFICurve ? FFICurve->Inverse(TInverseMode::Width, 100 / FFluxMultiplier, 0.1) : 0.0;
+}
+
+int TLED::NominalTemp() const
+{
+    if (Usable(FFTCurve)) {
+        // Ties to even, the rounding of the default floating-point mode.
+        const double t = std::nearbyint(FFTCurve->Inverse(TInverseMode::Width, 1.0, 0.2));
+        if (std::isfinite(t))
+            return ToWholeDegrees(t);
+    }
+    bool ok = false;
+    const int t = FBinningTemp.trimmed().toInt(&ok);
+    return ok ? t : 25;
+}
+
+double TLED::BinningTempValue() const
+{
+    bool ok = false;
+    const double t = FBinningTemp.trimmed().toDouble(&ok);
+    return ok ? t : 25.0;
+}
+
+double TLED::VoltageRefTemp() const
+{
+    switch (FVTMode) {
+    case vtmLinear:
+    case vtmMultiply:
+        return FVTRefTemp;
+    case vtmAdd:
+        // Where the additive shift vanishes.
+        if (FVTCurve)
+            return FVTCurve->Inverse(TInverseMode::Value, 0, 0.01);
+        return BinningTempValue();
+    default:
+        return BinningTempValue();
+    }
+}
+
+void TLED::AddHandlerEntry(THandlerEntry entry)
+{
+    for (const THandlerEntry &e : FHandlers)
+        if (e.Handler && e.Owner == entry.Owner && e.MethodType == entry.MethodType
+            && e.MethodBytes == entry.MethodBytes)
+            return;
+    for (THandlerEntry &e : FHandlers)
+        if (!e.Handler) {
+            e = std::move(entry);
+            return;
+        }
+    FHandlers.push_back(std::move(entry));
+}
+
+void TLED::RemoveChangeHandlers(const void *owner)
+{
+    for (THandlerEntry &e : FHandlers)
+        if (e.Handler && e.Owner == owner)
+            e = THandlerEntry();
+}
+
+void TLED::Changed()
+{
+    // By index, and each handler copied before the call: a handler may
+    // subscribe or unsubscribe (itself included) while it runs. Entries added
+    // during this round are called from the next one.
+    const size_t count = FHandlers.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (!FHandlers[i].Handler)
+            continue;
+        const std::function<void(TLED *)> handler = FHandlers[i].Handler;
+        handler(this);
+    }
+}
+
+std::unique_ptr<TSplineApprox> &TLED::CurveField(TLEDCurve which)
+{
+    switch (which) {
+    case TLEDCurve::IU:
+        return FIUCurve;
+    case TLEDCurve::FI:
+        return FFICurve;
+    case TLEDCurve::FT:
+        return FFTCurve;
+    case TLEDCurve::Angle:
+        return FAngleCurve;
+    case TLEDCurve::VT:
+        break;
+    }
+    return FVTCurve;
+}
+
+void TLED::SetCurve(TLEDCurve which, std::unique_ptr<TSplineApprox> curve)
+{
+    CurveField(which) = std::move(curve);
+}
+
+const TSplineApprox *TLED::Curve(TLEDCurve which) const
+{
+    return const_cast<TLED *>(this)->CurveField(which).get();
+}
+
+void TLED::SelectBin(const TBinInfo &bin)
+{
+    FBin = bin;
+    FBinName = bin.Name;
+    FBinFlux = bin.Flux;
+}
+
+void TLED::SetVTDependency(uint8_t mode, float k, float t)
+{
+    FVTMode = mode;
+    FVTCoef = k;
+    FVTRefTemp = t;
+}
+
+void TLED::SetCount(int count)
+{
+    // Fewer than one LED is no working point, and the computations divide by it.
+    FCount = std::max(count, 1);
+}

@@ -1,0 +1,302 @@
+#include "model/LEDClass.h"
+#include "support/TestCurve.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+// An LED as binding would leave it: 100 lm at 350 mA and 25 °C.
+std::unique_ptr<TLED> MakeLED()
+{
+    auto led = std::make_unique<TLED>();
+    led->SetCurve(TLEDCurve::IU,
+        MakeCurve({ { 2.6, 0 }, { 2.7, 50 }, { 2.8, 150 }, { 2.9, 300 }, { 3.0, 500 }, { 3.1, 750 }, { 3.2, 1000 } }));
+    led->SetCurve(TLEDCurve::FI, MakeCurve({ { 0, 0 }, { 100, 32 }, { 350, 100 }, { 700, 185 }, { 1000, 240 } }));
+    led->SetCurve(TLEDCurve::FT, MakeCurve({ { -40, 1.15 }, { 25, 1.0 }, { 85, 0.85 }, { 125.5, 0.75 } }));
+    led->SetCurve(TLEDCurve::Angle, MakeCurve({ { 0, 1 }, { 30, 0.9 }, { 60, 0.5 }, { 90, 0 } }));
+    led->SelectBin(TBinInfo { QStringLiteral("R2"), 100.0f, true });
+    return led;
+}
+
+// Voltage shift (mode add) or factor (mode multiply) against temperature.
+std::unique_ptr<TTestCurve> ShiftCurve()
+{
+    return MakeCurve({ { -40, 0.26 }, { 25, 0 }, { 85, -0.24 }, { 125, -0.4 } });
+}
+
+std::unique_ptr<TTestCurve> FactorCurve()
+{
+    return MakeCurve({ { -40, 1.08 }, { 25, 1.0 }, { 85, 0.93 }, { 125, 0.88 } });
+}
+
+bool IsSingle(double v)
+{
+    return double(float(v)) == v;
+}
+
+} // namespace
+
+TEST(LEDClass, NewLEDComputesNothing)
+{
+    TLED led;
+    EXPECT_EQ(led.Count(), 1);
+    EXPECT_EQ(led.Temp, TLED::NoTemp);
+    EXPECT_FALSE(led.UseTemp());
+    EXPECT_FALSE(led.IsCalculable());
+    EXPECT_FALSE(led.HasVTDependency());
+    EXPECT_EQ(led.Data(), nullptr);
+    for (double v : { led.Flux(350), led.Voltage(350), led.Power(350), led.CurrentFromVoltage(3, 0),
+             led.CurrentFromVoltage(5, 10), led.MinCurrent(), led.MaxCurrent(), led.MinVoltage(), led.MaxVoltage(),
+             led.NominalCurrent(), led.AngleFactor(10), led.RelativeFlux(350) })
+        EXPECT_EQ(v, 0);
+    EXPECT_EQ(led.MinTemp(), 0);
+    EXPECT_EQ(led.MaxTemp(), 0);
+    EXPECT_EQ(led.NominalTemp(), 25);
+    EXPECT_EQ(led.VoltageRefTemp(), 25);
+    led.SetTempClamped(40);
+    EXPECT_EQ(led.Temp, TLED::NoTemp);
+    led.SetCount(0);
+    EXPECT_EQ(led.Count(), 1);
+}
+
+TEST(LEDClass, FourLEDsShareTheCurrent)
+{
+    auto one = MakeLED();
+    auto four = MakeLED();
+    four->SetCount(4);
+    EXPECT_TRUE(one->IsCalculable());
+    EXPECT_DOUBLE_EQ(one->Flux(350), 100);
+    EXPECT_DOUBLE_EQ(four->Flux(1400), 4 * one->Flux(350));
+    const double u = one->Voltage(350);
+    EXPECT_GT(u, 2.8);
+    EXPECT_LT(u, 3.0);
+    EXPECT_EQ(four->Voltage(1400), u);
+    EXPECT_DOUBLE_EQ(four->Power(1400), 1400 * u / 1000);
+    EXPECT_EQ(four->MinCurrent(), 0);
+    EXPECT_EQ(four->MaxCurrent(), 4000);
+    EXPECT_NEAR(one->NominalCurrent(), 350, 0.05);
+    one->SetFluxMultiplier(2);
+    EXPECT_DOUBLE_EQ(one->Flux(350), 200);
+    EXPECT_LT(one->NominalCurrent(), 350); // where the curve gives 50 %
+}
+
+TEST(LEDClass, VoltageReadsTheCurrentVoltageCurveBackwards)
+{
+    auto led = MakeLED();
+    const TSplineApprox &iu = *led->Curve(TLEDCurve::IU);
+    for (double current : { 0.0, 1.0, 120.0, 500.0, 999.0, 1000.0 })
+        EXPECT_NEAR(iu.Value(led->Voltage(current)), current, 0.05) << current;
+    // Beyond the curve's currents: no extrapolation.
+    EXPECT_EQ(led->Voltage(1000.5), 0);
+    EXPECT_EQ(led->Voltage(-1), 0);
+    EXPECT_EQ(led->Power(1000.5), 0);
+    EXPECT_TRUE(IsSingle(led->Voltage(500)));
+    EXPECT_FLOAT_EQ(led->MinVoltage(), 2.6);
+    EXPECT_FLOAT_EQ(led->MaxVoltage(), 3.2);
+}
+
+TEST(LEDClass, TemperatureRangeAndSwitch)
+{
+    auto led = MakeLED();
+    EXPECT_EQ(led->MinTemp(), -40);
+    EXPECT_EQ(led->MaxTemp(), 126);
+    led->SetTempClamped(200);
+    EXPECT_EQ(led->Temp, 126);
+    EXPECT_TRUE(led->TempInRange());
+    led->SetTempClamped(-55.5f);
+    EXPECT_EQ(led->Temp, -40);
+
+    try {
+        led->SetUseTemp(true);
+        FAIL() << "no exception";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Нельзя установить UseTemp в true, вместо этого нужно задать Temp."));
+    }
+    EXPECT_EQ(led->Temp, -40);
+    led->SetUseTemp(false);
+    EXPECT_EQ(led->Temp, TLED::NoTemp);
+    EXPECT_FALSE(led->UseTemp());
+    EXPECT_FALSE(led->TempInRange());
+}
+
+TEST(LEDClass, TemperatureOnOffAndOutOfRange)
+{
+    // Additive voltage shift; the flux–temperature curve ends at 126 °C, the
+    // voltage one at 125 °C.
+    auto led = MakeLED();
+    led->SetCurve(TLEDCurve::VT, ShiftCurve());
+    led->SetVTDependency(vtmAdd, 0, 25);
+    const double baseFlux = led->Flux(350);
+    const double baseVoltage = led->Voltage(350);
+
+    led->Temp = 85;
+    EXPECT_DOUBLE_EQ(led->Flux(350), baseFlux * 0.85);
+    EXPECT_FLOAT_EQ(led->Voltage(350), baseVoltage - 0.24);
+
+    led->Temp = 150; // flux factor off, voltage shift clamped to 125 °C
+    EXPECT_FALSE(led->TempInRange());
+    EXPECT_DOUBLE_EQ(led->Flux(350), baseFlux);
+    EXPECT_FLOAT_EQ(led->Voltage(350), baseVoltage - 0.4);
+    EXPECT_FLOAT_EQ(led->PowerAtTemp(-40, 350), 350 * float(baseVoltage + 0.26) / 1000);
+    EXPECT_EQ(led->Temp, -40);
+
+    led->Temp = TLED::NoTemp;
+    EXPECT_EQ(led->Flux(350), baseFlux);
+    EXPECT_EQ(led->Voltage(350), baseVoltage);
+
+    EXPECT_EQ(led->MinTempVT(), -40);
+    EXPECT_EQ(led->MaxTempVT(), 125);
+    led->SetCurve(TLEDCurve::VT, MakeCurve({ { -20, 0.1 }, { 150, -0.3 } }));
+    EXPECT_EQ(led->MinTempVT(), -20);
+    EXPECT_EQ(led->MaxTempVT(), 126);
+}
+
+TEST(LEDClass, VoltageTemperatureModes)
+{
+    struct Case
+    {
+        const char *name;
+        uint8_t mode;
+        bool withCurve;
+        std::unique_ptr<TTestCurve> (*curve)();
+        float temp;
+        double expected; // at 3.0 V
+    };
+    const Case cases[] = {
+        { "none", vtmNone, true, ShiftCurve, 85, 3.0 },
+        { "linear", vtmLinear, false, nullptr, 85, 3.0f + (85.0f - 30.0f) * -0.002f },
+        { "linear below T", vtmLinear, false, nullptr, -10, 3.0f + (-10.0f - 30.0f) * -0.002f },
+        { "multiply", vtmMultiply, true, FactorCurve, 85, 3.0f * 0.93f / 1.0f },
+        { "multiply clamped", vtmMultiply, true, FactorCurve, -60, 3.0f * 1.08f / 1.0f },
+        { "multiply without curve", vtmMultiply, false, nullptr, 85, 3.0 },
+        { "add", vtmAdd, true, ShiftCurve, 85, 3.0f - 0.24f },
+        { "add without curve", vtmAdd, false, nullptr, 85, 3.0 },
+        { "temperature off", vtmAdd, true, ShiftCurve, TLED::NoTemp, 3.0 },
+    };
+    for (const Case &c : cases) {
+        TLED led;
+        // The factor curve holds 1.0 at 25 °C, the reference of multiply mode.
+        led.SetVTDependency(c.mode, -0.002f, c.mode == vtmMultiply ? 25 : 30);
+        if (c.withCurve)
+            led.SetCurve(TLEDCurve::VT, c.curve());
+        led.Temp = c.temp;
+        const double v = led.VoltageAtTemp(3.0);
+        EXPECT_FLOAT_EQ(v, c.expected) << c.name;
+        EXPECT_TRUE(IsSingle(v)) << c.name;
+    }
+
+    TLED led;
+    led.SetCurve(TLEDCurve::VT, MakeCurve({ { -40, 0 }, { 125, 0 } }));
+    led.SetVTDependency(vtmMultiply, 0, 25);
+    led.Temp = 85;
+    EXPECT_EQ(led.VoltageAtTemp(3.0), 3.0); // no reference factor: uncorrected
+    EXPECT_TRUE(led.HasVTDependency());
+}
+
+TEST(LEDClass, CurrentFromVoltage)
+{
+    auto led = MakeLED();
+    const TSplineApprox &iu = *led->Curve(TLEDCurve::IU);
+    led->SetCount(2);
+    // Without a resistor: the curve read at the supply, extrapolated up to
+    // 0.01 V beyond its ends.
+    EXPECT_DOUBLE_EQ(led->CurrentFromVoltage(3.0, 0), 1000);
+    EXPECT_DOUBLE_EQ(led->CurrentFromVoltage(3.205, 0), 2 * iu.Value(3.205));
+    EXPECT_GT(led->CurrentFromVoltage(3.205, 0), 2000);
+    EXPECT_EQ(led->CurrentFromVoltage(3.22, 0), 0);
+    EXPECT_EQ(led->CurrentFromVoltage(2.58, 0), 0);
+
+    // 5 V through 2 Ω: at 3.0 V each LED draws 500 mA and the resistor drops 2 V.
+    EXPECT_NEAR(led->CurrentFromVoltage(5, 2), 1000, 10);
+    // The supply cannot reach the curve, or would drive it past its end.
+    EXPECT_EQ(led->CurrentFromVoltage(2.0, 10), 0);
+    EXPECT_EQ(led->CurrentFromVoltage(50, 0.001), 0);
+    // The temperature does not enter.
+    led->SetCurve(TLEDCurve::VT, ShiftCurve());
+    led->SetVTDependency(vtmAdd, 0, 25);
+    led->Temp = 85;
+    EXPECT_NEAR(led->CurrentFromVoltage(5, 2), 1000, 10);
+}
+
+TEST(LEDClass, NominalValuesAndAngle)
+{
+    auto led = MakeLED();
+    EXPECT_EQ(led->NominalTemp(), 25);
+    EXPECT_EQ(led->VoltageRefTemp(), 25);
+    led->SetBinningTemp(QStringLiteral("27.5"));
+    EXPECT_EQ(led->VoltageRefTemp(), 27.5);
+    led->SetVTDependency(vtmLinear, -0.002f, 40);
+    EXPECT_EQ(led->VoltageRefTemp(), 40);
+    led->SetVTDependency(vtmAdd, 0, 40);
+    led->SetCurve(TLEDCurve::VT, ShiftCurve());
+    // Where the shift vanishes, to the 0.01 V the search asks for.
+    EXPECT_NEAR(led->Curve(TLEDCurve::VT)->Value(led->VoltageRefTemp()), 0, 0.01);
+
+    led->SetCurve(TLEDCurve::FT, nullptr);
+    EXPECT_FALSE(led->HasTempCurve());
+    for (const auto &[text, whole] : { std::pair { "85", 85 }, { " 30 ", 30 }, { "", 25 }, { "warm", 25 } }) {
+        led->SetBinningTemp(QString::fromLatin1(text));
+        EXPECT_EQ(led->NominalTemp(), whole) << text;
+    }
+
+    EXPECT_DOUBLE_EQ(led->AngleFactor(-30), 0.9);
+    EXPECT_DOUBLE_EQ(led->AngleFactor(60), 0.5);
+    EXPECT_EQ(led->AngleFactor(95), 0);
+    led->SetCurve(TLEDCurve::Angle, MakeCurve({ { 0, 1 } }));
+    EXPECT_EQ(led->AngleFactor(0), 0); // one point is no usable curve
+}
+
+namespace {
+
+class TWatcher
+{
+public:
+    explicit TWatcher(std::vector<QString> *log, QString name)
+        : FLog(log)
+        , FName(std::move(name))
+    { }
+    void OnChange(TLED *) { FLog->push_back(FName); }
+    void OnOther(TLED *) { FLog->push_back(FName + QStringLiteral(" other")); }
+    void OnceOnly(TLED *led)
+    {
+        FLog->push_back(FName + QStringLiteral(" once"));
+        led->RemoveChangeHandlers(this);
+    }
+
+private:
+    std::vector<QString> *FLog;
+    QString FName;
+};
+
+} // namespace
+
+TEST(LEDClass, ChangeHandlers)
+{
+    std::vector<QString> log;
+    TWatcher a(&log, QStringLiteral("a"));
+    TWatcher b(&log, QStringLiteral("b"));
+    TWatcher c(&log, QStringLiteral("c"));
+    TLED led;
+    led.AddChangeHandler(&a, &TWatcher::OnChange);
+    led.AddChangeHandler(&a, &TWatcher::OnChange); // same owner and method: one call
+    led.AddChangeHandler(&b, &TWatcher::OnChange);
+    led.AddChangeHandler(&a, &TWatcher::OnOther);
+    led.Changed();
+    EXPECT_EQ(log, (std::vector<QString> { "a", "b", "a other" }));
+
+    // Removing frees the owner's entries; a new subscriber takes the first free one.
+    log.clear();
+    led.RemoveChangeHandlers(&a);
+    led.AddChangeHandler(&c, &TWatcher::OnChange);
+    led.Changed();
+    EXPECT_EQ(log, (std::vector<QString> { "c", "b" }));
+
+    // A handler may unsubscribe itself while it runs.
+    log.clear();
+    led.AddChangeHandler(&a, &TWatcher::OnceOnly);
+    led.Changed();
+    led.Changed();
+    EXPECT_EQ(log, (std::vector<QString> { "c", "b", "a once", "c", "b" }));
+}
