@@ -2,6 +2,7 @@
 #include "app/ResMgr.h"
 #include "platform/Debugger.h"
 #include "platform/Threads.h"
+#include "support/TestThreads.h"
 
 #include <QCoreApplication>
 
@@ -13,44 +14,6 @@
 #include <vector>
 
 namespace {
-
-// Runs until asked to stop.
-class TSleeper : public Platform::TThread
-{
-public:
-    ~TSleeper() override { StopAndWait(); }
-
-protected:
-    void Execute() override
-    {
-        while (SleepUnlessStopped(1000)) { }
-    }
-};
-
-// Ends at once.
-class TQuickThread : public Platform::TThread
-{
-protected:
-    void Execute() override { }
-};
-
-// Frees itself at its end and its waiter with it, as the system's threads do.
-class TWatchedThread : public Platform::TThread
-{
-public:
-    TWatchedThread()
-    {
-        SetFreeOnTerminate(true);
-        Waiter = TResourceControllerRef::Create<TThreadWaitingController>(this, QStringLiteral("watched"));
-    }
-    TResourceControllerRef Waiter;
-
-protected:
-    void Execute() override
-    {
-        while (SleepUnlessStopped(1000)) { }
-    }
-};
 
 // Records what the manager asks of it; may fail on request.
 class TProbe final : public TCustomResourceController

@@ -1,44 +1,13 @@
 #include "app/ResMgr.h"
 #include "app/ResMgrMainForm.h"
 #include "platform/Threads.h"
+#include "support/TestThreads.h"
 
 #include <QApplication>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-class TSleeper : public Platform::TThread
-{
-public:
-    ~TSleeper() override { StopAndWait(); }
-
-protected:
-    void Execute() override
-    {
-        while (SleepUnlessStopped(1000)) { }
-    }
-};
-
-// Frees itself, and its waiter with it, when it ends.
-class TWatchedThread : public Platform::TThread
-{
-public:
-    TWatchedThread()
-    {
-        SetFreeOnTerminate(true);
-        Waiter = TResourceControllerRef::Create<TThreadWaitingController>(this, QStringLiteral("watched"));
-    }
-
-protected:
-    void Execute() override
-    {
-        while (SleepUnlessStopped(1000)) { }
-    }
-
-private:
-    TResourceControllerRef Waiter;
-};
 
 class TStubbornForm : public TResourceManagerMainForm
 {

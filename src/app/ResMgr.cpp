@@ -281,29 +281,25 @@ QString TResourceCallbackController::GetKind() const
 void TResourceCallbackController::FinalizationRequest()
 {
     TCustomResourceController::FinalizationRequest();
-    if (!FinalizationRequestMethod)
-        return;
-    // The method may free this controller: keep what the trace needs.
-    const QString description = Describe();
-    const TMethod method = FinalizationRequestMethod;
-    try {
-        method();
-    } catch (...) {
-        DebugMessage(description + QStringLiteral(" - Exception in FinalizationRequestMethod: ")
-            + ExceptionText(std::current_exception()));
-    }
+    CallTraced(FinalizationRequestMethod, QStringLiteral("FinalizationRequestMethod"));
 }
 
 void TResourceCallbackController::ForceFinalizationRequest()
 {
-    if (!ForceFinalizationRequestMethod)
+    CallTraced(ForceFinalizationRequestMethod, QStringLiteral("ForceFinalizationRequestMethod"));
+}
+
+void TResourceCallbackController::CallTraced(const TMethod &method, const QString &name)
+{
+    if (!method)
         return;
+    // The method may free this controller: keep what the call and the trace need.
     const QString description = Describe();
-    const TMethod method = ForceFinalizationRequestMethod;
+    const TMethod call = method;
     try {
-        method();
+        call();
     } catch (...) {
-        DebugMessage(description + QStringLiteral(" - Exception in ForceFinalizationRequestMethod: ")
+        DebugMessage(description + QStringLiteral(" - Exception in ") + name + QStringLiteral(": ")
             + ExceptionText(std::current_exception()));
     }
 }

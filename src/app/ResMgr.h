@@ -155,6 +155,7 @@ public:
 
 private:
     ~TResourceCallbackController() override;
+    void CallTraced(const TMethod &method, const QString &name);
 };
 
 // Frees an object when finalization starts. The object normally frees this
