@@ -183,8 +183,8 @@ TEST_F(ResMgrTest, DescribeAndKindOfEachController)
     const std::pair<const TResourceControllerRef *, QString> kinds[]
         = { { &waiter, QStringLiteral("Ожидание потока") }, { &callback, QStringLiteral("Вызов процедуры") },
               { &freeable, QStringLiteral("Освобождение объекта") }, { &probe, QStringLiteral("TProbe") } };
-    for (const auto &[ref, kind] : kinds)
-        EXPECT_TRUE(ref->With([&](TCustomResourceController &c) { EXPECT_EQ(c.GetKind(), kind); }));
+    for (const auto &entry : kinds)
+        EXPECT_TRUE(entry.first->With([&](TCustomResourceController &c) { EXPECT_EQ(c.GetKind(), entry.second); }));
     freeable.Free(); // freeing the controller leaves its object alone
     EXPECT_EQ(freed, 0);
     delete object;
