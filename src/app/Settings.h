@@ -1,18 +1,61 @@
 #pragma once
 
-// The settings store of the application object. Reads and writes go to the INI
-// files and the read-only registry stand-in anew on every call.
+// The settings store of the application object. Values live in up to three
+// places, read in this order of precedence:
+//   1. the program-folder file: the program file's path with the extension
+//      ".ini", used only when it already exists (never created);
+//   2. the application-data file: <application data>/<AppName>/<program base
+//      name>.ini (or <base name>/<base name> there when a folder of the base
+//      name exists), created by the first write;
+//   3. the registry (read only; platform/Registry.h says where it lives here);
+// then the caller's default. Writes go to the program-folder file (when it
+// exists) and to the application-data file. Nothing is cached: every call opens
+// the files anew, so running copies of the program and all windows see the
+// latest values, and the INI layer's locked replace keeps concurrent writers
+// from losing each other's keys.
+// Errors never reach the caller: they are shown to the user and the next place
+// is tried.
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 
 class TSettings
 {
 public:
+    TSettings();
+    ~TSettings();
+    TSettings(const TSettings &) = delete;
+    TSettings &operator=(const TSettings &) = delete;
+
     // The application name names the registry key and the settings folder.
     void SetAppName(const QString &name);
     const QByteArray &AppName() const { return FAppName; }
 
+    // Section and key names are 8-bit (Windows-1251) text. An empty section
+    // consults only the registry key "\Software\<AppName>" itself.
+    bool ReadBool(const QByteArray &section, const QByteArray &key, bool defaultValue);
+    // Stored values are 32-bit and sign-extended.
+    qint64 ReadInteger(const QByteArray &section, const QByteArray &key, qint64 defaultValue);
+    void WriteBool(const QByteArray &section, const QByteArray &key, bool value);
+    void WriteInteger(const QByteArray &section, const QByteArray &key, qint32 value);
+
+    // The places (see above). AppDataFileName creates its folder.
+    QString ProgramFolderFileName() const;
+    QString AppDataFileName() const;
+    QByteArray RegistryKey(const QByteArray &section) const;
+
+    // Tests stand in another program file, which moves both INI files.
+    void SetProgramFileForTesting(const QString &path) { FProgramFileOverride = path; }
+
 private:
+    QString ProgramFile() const;
+    void WriteValue(const QByteArray &section, const QByteArray &key, const QByteArray &text);
+    // A failure to read one place is shown once until that place reads again.
+    void ReportReadError(const QString &place, const QString &text);
+
     QByteArray FAppName; // 8-bit (Windows-1251)
+    QString FAppNameW;
+    QString FProgramFileOverride;
+    QSet<QString> FReportedReadErrors;
 };

@@ -5,10 +5,13 @@
 #include "app/GuiMessages.h"
 #include "app/ResMgr.h"
 #include "app/ResMgrMainForm.h"
+#include "app/SettingsForm.h"
 #include "app/UserMessages.h"
+#include "library/FileTypes.h"
 #include "platform/Threads.h"
 
 #include <QApplication>
+#include <QMenuBar>
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,8 +27,22 @@ int RunWindows()
     TResourceManagerMainForm mainWindow;
     mainWindow.setWindowTitle(QStringLiteral("Quarvel"));
     mainWindow.resize(640, 480);
+    // Created hidden right after the main window, so that every later window
+    // can read its options while it is created.
+    SettingsForm = new TSettingsForm(&mainWindow);
+    QObject::connect(mainWindow.menuBar()->addAction(QStringLiteral("Настройки")), &QAction::triggered, &mainWindow,
+                     [&mainWindow] {
+                         SettingsForm->exec();
+                         mainWindow.update();
+                     });
+
     mainWindow.show();
-    return QApplication::exec();
+    const int result = QApplication::exec();
+
+    // Windows save their placement while the settings store still exists.
+    delete SettingsForm;
+    SettingsForm = nullptr;
+    return result;
 }
 
 } // namespace
@@ -38,6 +55,9 @@ int main(int argc, char *argv[])
     auto resourceManager = std::make_unique<TResourceManager>();
     MyApp = new TMyApp;
     InstallGuiMessageHandler();
+    // Among the modules' start-up steps: the file-type table, once its file has
+    // been synchronised with the shared copy.
+    FileTypes = new TFileTypes;
 
     const int result = RunWindows();
 
@@ -48,6 +68,9 @@ int main(int argc, char *argv[])
         std::fflush(nullptr);
         std::_Exit(result);
     }
+
+    delete FileTypes;
+    FileTypes = nullptr;
     SetUserMessageHandler({});
     delete MyApp;
     MyApp = nullptr;

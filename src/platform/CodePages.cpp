@@ -93,7 +93,35 @@ const ReverseTable &oemReverse()
     return table;
 }
 
+// Lower-case byte of every Windows-1251 byte: the page holds both cases of each
+// of its letters, so folding never leaves the page.
+struct LowerTable
+{
+    char bytes[256];
+    LowerTable()
+    {
+        for (int b = 0; b < 256; ++b) {
+            const char byte = char(b);
+            const QString lower = decode(QByteArrayView(&byte, 1), kWin1251).toLower();
+            const QByteArray back = encode(lower, win1251Reverse());
+            bytes[b] = back.size() == 1 && (back[0] != '?' || b == '?') ? back[0] : byte;
+        }
+    }
+};
+
 } // namespace
+
+bool SameTextWin1251(QByteArrayView a, QByteArrayView b)
+{
+    static const LowerTable table;
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (table.bytes[static_cast<unsigned char>(a[i])] != table.bytes[static_cast<unsigned char>(b[i])])
+            return false;
+    }
+    return true;
+}
 
 QString FromWin1251(QByteArrayView bytes)
 {

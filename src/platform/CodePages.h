@@ -14,6 +14,10 @@ namespace Platform {
 QString FromWin1251(QByteArrayView bytes);
 QByteArray ToWin1251(QStringView text);
 
+// Compares two Windows-1251 strings without regard to letter case (Latin and
+// Cyrillic), as the system's INI sections, keys and type names are compared.
+bool SameTextWin1251(QByteArrayView a, QByteArrayView b);
+
 QString FromOem(QByteArrayView bytes);
 QByteArray ToOem(QStringView text);
 
