@@ -30,6 +30,7 @@ sys.path.insert(0, HERE)
 
 from curves import load_curve  # noqa: E402
 import imagecodecs  # noqa: E402
+import tolerantxml  # noqa: E402
 
 REPO = os.path.dirname(os.path.dirname(HERE))
 # The news group is computed from the day the program runs; the data are laid out so that it
@@ -818,6 +819,10 @@ def run_checks(data_dir, verbose=False):
         rep.error("library does not load: %s" % e)
         return rep
     rep.lib = lib
+    with open(os.path.join(data_dir, "bins.xml"), "rb") as f:
+        diff = same_tree(f.read())
+    if diff:
+        rep.error("bins.xml reads differently with the tolerant reader: " + diff)
     for d in lib.diagnostics:
         rep.error("library diagnostic: " + d)
     referenced = {"bins.xml"}
@@ -898,6 +903,9 @@ def run_checks(data_dir, verbose=False):
             coef = any(any(p[3:6]) for p in struct_iter(data))
             lib.use("binary curve with coefficients" if coef else "binary curve without coefficients", fname)
         else:
+            diff = same_tree(data)
+            if diff:
+                rep.error("%s reads differently with the tolerant reader: %s" % (fname, diff))
             if data.startswith(b"\xEF\xBB\xBF"):
                 lib.use("XML curve with byte-order mark", fname)
             if b'encoding="windows-1251"' in data[:80]:
@@ -941,6 +949,33 @@ def run_checks(data_dir, verbose=False):
     if len(ordinary) < 6:
         rep.error("only %d ordinary groups" % len(ordinary))
     return rep
+
+
+def same_tree(data):
+    """None when the program's tolerant reader and a strict parser read the same element tree
+    from the file, else the first difference."""
+    strict = ET.fromstring(data)
+    tolerant = tolerantxml.parse(tolerantxml.decode_bytes(data))
+
+    def walk(a, b, path):
+        name = a.tag.lower()
+        if name != b.name:
+            return "%s: element %s read as %r" % (path, name, b.name)
+        attrs_a = {k.lower(): v for k, v in a.attrib.items()}
+        attrs_b = dict(b.attrs)
+        if attrs_a != attrs_b or len(attrs_b) != len(b.attrs):
+            return "%s/%s: attributes %r read as %r" % (path, name, attrs_a, b.attrs)
+        kids_a = [c for c in a if isinstance(c.tag, str)]
+        kids_b = b.elements()
+        if len(kids_a) != len(kids_b):
+            return "%s/%s: %d child elements read as %d" % (path, name, len(kids_a), len(kids_b))
+        for x, y in zip(kids_a, kids_b):
+            diff = walk(x, y, path + "/" + name)
+            if diff:
+                return diff
+        return None
+
+    return walk(strict, tolerant, "")
 
 
 def struct_iter(data):

@@ -291,8 +291,8 @@ _AC_CHROMA = ([0, 2, 1, 2, 4, 4, 3, 4, 7, 5, 4, 4, 0, 1, 2, 0x77], bytes.fromhex
     "d8d9dae2e3e4e5e6e7e8e9eaf2f3f4f5f6f7f8f9fa"))
 
 
-def _huff_codes(spec):
-    counts, symbols = spec
+def _huff_codes(table):
+    counts, symbols = table
     assert sum(counts) == len(symbols)
     codes = {}
     code = 0
@@ -406,8 +406,8 @@ def encode_jpeg(pixels, quality=90, background=(255, 255, 255)):
         out += segment(0xDB, bytes([t]) + bytes(qt[t][_ZIGZAG[k]] for k in range(64)))
     out += segment(0xC0, bytes([8]) + struct.pack(">HH", height, width) + bytes([3])
                    + bytes([1, 0x11, 0, 2, 0x11, 1, 3, 0x11, 1]))
-    for cls, idx, spec in ((0, 0, _DC_LUMA), (1, 0, _AC_LUMA), (0, 1, _DC_CHROMA), (1, 1, _AC_CHROMA)):
-        out += segment(0xC4, bytes([(cls << 4) | idx]) + bytes(spec[0]) + bytes(spec[1]))
+    for cls, idx, table in ((0, 0, _DC_LUMA), (1, 0, _AC_LUMA), (0, 1, _DC_CHROMA), (1, 1, _AC_CHROMA)):
+        out += segment(0xC4, bytes([(cls << 4) | idx]) + bytes(table[0]) + bytes(table[1]))
     out += segment(0xDA, bytes([3, 1, 0x00, 2, 0x11, 3, 0x11, 0, 63, 0]))
     out += bits.out
     out += b"\xFF\xD9"

@@ -50,17 +50,17 @@ def _dome(canvas, cx, cy, r, tint=(225, 235, 245), alpha=70):
                 (255, 255, 255, 170), (cx - r, cy - r, cx + r, cy + r))
 
 
-def _emitter_color(spec):
-    return PHOSPHOR.get(spec) or DIE[spec]
+def _emitter_color(tint):
+    return PHOSPHOR.get(tint) or DIE[tint]
 
 
-def _is_phosphor(spec):
-    return spec in PHOSPHOR
+def _is_phosphor(tint):
+    return tint in PHOSPHOR
 
 
-def draw_tht(spec, diameter=5, diffused=False):
+def draw_tht(tint, diameter=5, diffused=False):
     c = Canvas(SIZE, SIZE)
-    col = _emitter_color(spec)
+    col = _emitter_color(tint)
     w = 38 if diameter == 5 else 28
     cx = SIZE / 2
     top = 8 if diameter == 5 else 20
@@ -69,12 +69,12 @@ def draw_tht(spec, diameter=5, diffused=False):
     c.fill(rbox(cx - w * 0.25, 80, 1.6, 18, 0.8), SILVER)
     c.fill(rbox(cx + w * 0.25, 77, 1.6, 15, 0.8), SILVER)
     if diffused:
-        lens = _light(col, 0.55) if not _is_phosphor(spec) else (244, 244, 240)
+        lens = _light(col, 0.55) if not _is_phosphor(tint) else (244, 244, 240)
         lens_a = 235
     else:
-        lens = _light(col, 0.6) if not _is_phosphor(spec) else (236, 242, 250)
-        lens_a = 110 if spec != "ir" else 200
-        if spec == "ir":
+        lens = _light(col, 0.6) if not _is_phosphor(tint) else (236, 242, 250)
+        lens_a = 110 if tint != "ir" else 200
+        if tint == "ir":
             lens = (60, 48, 70)
     body = union(circle(cx, top + w / 2, w / 2), rbox(cx, (top + w / 2 + flange_y) / 2, w / 2, (flange_y - top - w / 2) / 2))
     # lead frame inside the lens: post and anvil
@@ -92,7 +92,7 @@ def draw_tht(spec, diameter=5, diffused=False):
     return c
 
 
-def draw_smd(spec, w_mm, h_mm, dies=1, cavity="rect"):
+def draw_smd(tint, w_mm, h_mm, dies=1, cavity="rect"):
     c = Canvas(SIZE, SIZE)
     scale = 84.0 / max(w_mm, h_mm)
     hw, hh = w_mm * scale / 2, h_mm * scale / 2
@@ -104,7 +104,7 @@ def draw_smd(spec, w_mm, h_mm, dies=1, cavity="rect"):
     c.fill(rbox(cx, cy, hw - 2, hh, 3), PLASTIC)
     c.fill(rbox(cx, cy, hw - 2, hh, 3), linear(0, cy - hh, 0, cy + hh, (255, 255, 255, 0), (0, 0, 0, 28)))
     inset = min(hw, hh) * 0.22
-    col = _emitter_color(spec)
+    col = _emitter_color(tint)
     if cavity == "round":
         r = min(hw, hh) - inset
         shape = circle(cx, cy, r)
@@ -117,9 +117,9 @@ def draw_smd(spec, w_mm, h_mm, dies=1, cavity="rect"):
     die = min(hw, hh) * 0.16
     xs = [cx + (k - (dies - 1) / 2) * die * 3.2 for k in range(dies)]
     for x in xs:
-        c.fill(rbox(x, cy, die, die * 0.8, 0.6), (70, 90, 190) if _is_phosphor(spec) else col)
+        c.fill(rbox(x, cy, die, die * 0.8, 0.6), (70, 90, 190) if _is_phosphor(tint) else col)
         c.fill(segment(x, cy, x - die * 1.8, cy - die * 1.6, 0.7), GOLD)
-    if _is_phosphor(spec):
+    if _is_phosphor(tint):
         c.fill(shape, radial(cx, cy, max(hw, hh), col + (225,), _dark(col, 0.1) + (245,)), box)
     else:
         c.fill(shape, (235, 240, 245, 70), box)
@@ -129,7 +129,7 @@ def draw_smd(spec, w_mm, h_mm, dies=1, cavity="rect"):
     return c
 
 
-def draw_ceramic(spec, base="white", dome=True, dies=(1, 1), size_mm=3.5, flat=False):
+def draw_ceramic(tint, base="white", dome=True, dies=(1, 1), size_mm=3.5, flat=False):
     c = Canvas(SIZE, SIZE)
     cx = cy = SIZE / 2
     half = 40 * size_mm / 3.5 if size_mm <= 3.5 else 42
@@ -141,7 +141,7 @@ def draw_ceramic(spec, base="white", dome=True, dies=(1, 1), size_mm=3.5, flat=F
         for sy in (-1, 1):
             c.fill(rbox(cx + sx * (half - 6), cy + sy * (half - 6), 3.5, 3.5, 1), GOLD)
     c.fill(polygon([(cx - half, cy + half - 10), (cx - half + 10, cy + half), (cx - half, cy + half)]), (40, 150, 80))
-    col = _emitter_color(spec)
+    col = _emitter_color(tint)
     nx, ny = dies
     if flat:
         fw = half * 0.62
@@ -154,14 +154,14 @@ def draw_ceramic(spec, base="white", dome=True, dies=(1, 1), size_mm=3.5, flat=F
         for j in range(ny):
             x = cx + (i - (nx - 1) / 2) * gap
             y = cy + (j - (ny - 1) / 2) * gap
-            _emitter(c, x, y, dw, dw, col, 1.0, phosphor=_is_phosphor(spec))
+            _emitter(c, x, y, dw, dw, col, 1.0, phosphor=_is_phosphor(tint))
     if dome:
-        tint = (210, 200, 240) if spec == "uv" else (225, 235, 245)
+        tint = (210, 200, 240) if tint == "uv" else (225, 235, 245)
         _dome(c, cx, cy, half * 0.85, tint)
     return c
 
 
-def draw_star(spec):
+def draw_star(tint):
     c = Canvas(SIZE, SIZE)
     cx = cy = SIZE / 2
     board = regular_polygon(cx, cy, 46, 6, math.pi / 6)
@@ -180,12 +180,12 @@ def draw_star(spec):
         a = k * math.pi / 3
         c.fill(rbox(cx + 30 * math.cos(a), cy + 30 * math.sin(a), 4, 3, 1), SILVER)
     c.fill(circle(cx, cy, 17), CERAMIC_WHITE)
-    _emitter(c, cx, cy, 6, 6, _emitter_color(spec), 1.0)
+    _emitter(c, cx, cy, 6, 6, _emitter_color(tint), 1.0)
     _dome(c, cx, cy, 15)
     return c
 
 
-def draw_cob(spec, les=0.55, substrate="square", pads=True):
+def draw_cob(tint, les=0.55, substrate="square", pads=True):
     c = Canvas(SIZE, SIZE)
     cx = cy = SIZE / 2
     if substrate == "round":
@@ -208,7 +208,7 @@ def draw_cob(spec, les=0.55, substrate="square", pads=True):
             c.fill(rbox(x, y, 4.5, 5.5, 1), GOLD)
             draw_text(c, int(x - 2.5), int(y + 7), label, (50, 50, 50))
     c.fill(circle(cx, cy, r + 3), (252, 252, 250))
-    col = _emitter_color(spec)
+    col = _emitter_color(tint)
     c.fill(circle(cx, cy, r), radial(cx, cy, r * 1.2, _light(col, 0.3), _dark(col, 0.1)))
     # the die grid under the phosphor
     step = max(4.0, r / 4.5)
@@ -222,8 +222,8 @@ def draw_cob(spec, les=0.55, substrate="square", pads=True):
     return c
 
 
-def draw_style(style, spec, **kw):
-    return {"tht": draw_tht, "smd": draw_smd, "ceramic": draw_ceramic, "star": draw_star, "cob": draw_cob}[style](spec, **kw)
+def draw_style(style, tint, **kw):
+    return {"tht": draw_tht, "smd": draw_smd, "ceramic": draw_ceramic, "star": draw_star, "cob": draw_cob}[style](tint, **kw)
 
 
 # ---------------------------------------------------------------- tag images
