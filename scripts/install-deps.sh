@@ -12,6 +12,8 @@ packages=(
     zlib1g-dev libpng-dev libjpeg62-turbo-dev libgif-dev libcurl4-openssl-dev
     # tests and benchmarks (GSL and pugixml are the peers benchmarks measure against)
     libgtest-dev libgmock-dev libbenchmark-dev libgsl-dev libpugixml-dev
+    # the self-check of the bundled library data (tools/datagen)
+    python3
     # running the window without a display
     xvfb xauth
 )
