@@ -86,7 +86,12 @@ TEST(SmartEncoderW, EncodeAndDecode)
     EXPECT_EQ(Oem()->Encode(text), QByteArray("A\xEF"));
     EXPECT_EQ(Oem()->Decode("A\xEF"), text);
 
-    // Only a class's own mark is removed.
+    // Only a class's own mark is removed, and only once.
+    EXPECT_EQ(Utf8()->Decode("\xEF\xBB\xBF\xEF\xBB\xBF"
+                             "A"),
+        QStringLiteral("\uFEFF"
+                       "A"));
+    EXPECT_EQ(Utf8()->Decode("A\xE2\x82"), QStringLiteral("A\uFFFD\uFFFD"));
     EXPECT_EQ(Utf16()->Decode(B("\xFE\xFF"
                                 "A\0",
                   4)),

@@ -123,6 +123,28 @@ TEST(XMLSimpleParse, ParsingRulesGiveTheseTrees)
     }
 }
 
+TEST(XMLSimpleParse, Utf8BytesGiveTheTreeOfTheDecodedText)
+{
+    // Broken sequences, marks inside the text and non-ASCII blanks: parsing the
+    // bytes must match parsing the decoded text.
+    const QByteArray inputs[] = {
+        "\xEF\xBB\xBF<a x=\"\xE2\x82\"><\xEF\xBB\xBF"
+        "b/>\xC3</a>",
+        "\xEF\xBB\xBF\xEF\xBB\xBF<a/>",
+        "\xEF\xBB\xBF<a>\xC2\xA0<b \xF0\x9F\x98\x80=\"\xED\xA0\x80\"/>\xC2</a>",
+        "\xEF\xBB\xBF<a>x<\xD0",
+        "\xEF\xBB\xBF<a>x<\xD0\xAF",
+    };
+    for (const QByteArray &bytes : inputs) {
+        TXMLDoc fromBytes;
+        fromBytes.LoadFromBytes(bytes);
+        ASSERT_EQ(fromBytes.Encoder, TUTF8Encoder::Class());
+        TXMLDoc fromText;
+        fromText.LoadFromString(TUTF8Encoder::Class()->Decode(bytes));
+        EXPECT_EQ(Dump(&fromBytes), Dump(&fromText)) << bytes.toHex().constData();
+    }
+}
+
 TEST(XMLSimpleParse, HoistingMovesTheOnlyNodeIntoTheRoot)
 {
     TXMLDoc doc;

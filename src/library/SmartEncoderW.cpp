@@ -3,6 +3,7 @@
 #include "app/FileTools.h"
 #include "platform/CodePages.h"
 
+#include <QStringDecoder>
 #include <QtEndian>
 
 #include <algorithm>
@@ -43,6 +44,14 @@ QByteArrayView WithoutMark(QByteArrayView bytes, const QByteArray &mark)
 }
 
 } // namespace
+
+QString Utf8BytesToString(QByteArrayView bytes)
+{
+    // QString::fromUtf8 would skip a leading mark.
+    QStringDecoder decoder(
+        QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(bytes);
+}
 
 QByteArray TBasicEncoder::GetBOM() const
 {
@@ -97,7 +106,7 @@ QByteArray TUTF8Encoder::Encode(QStringView text) const
 
 QString TUTF8Encoder::Decode(QByteArrayView bytes) const
 {
-    return QString::fromUtf8(WithoutMark(bytes, GetBOM()));
+    return Utf8BytesToString(WithoutMark(bytes, GetBOM()));
 }
 
 QByteArray TUTF8Encoder::GetBOM() const

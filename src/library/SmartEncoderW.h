@@ -152,6 +152,10 @@ private:
     QList<TEncoderRecord> FItems;
 };
 
+// UTF-8 bytes to text, a byte-order mark at the start included as U+FEFF (the
+// encoder drops only its own mark, once).
+QString Utf8BytesToString(QByteArrayView bytes);
+
 // The process-wide registry, filled on first use with the program's names:
 // "", windows-1251 and its aliases, utf-8, utf8, unicode, unicode big endian, oem.
 // Read-only afterwards.

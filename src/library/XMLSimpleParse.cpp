@@ -204,22 +204,17 @@ class TXMLLoader
 public:
     // Moves the attributes collected for one tag into the node's dictionary,
     // in arena memory of exactly their size, and empties the collection.
-    static void AdoptAttributes(TSimpleDictionary &target, TSimpleDictionary &collected, TXMLNodeArena *arena)
+    static void AdoptAttributes(TSimpleDictionary &target, std::vector<TKeyValue> &collected, TXMLNodeArena *arena)
     {
-        if (collected.FCount == 0)
+        if (collected.empty())
             return;
-        if (collected.FIndex) {
-            // A hostile number of attributes: hand over the indexed storage.
-            target.Swap(collected);
-            return;
-        }
-        auto *data = static_cast<TKeyValue *>(arena->Allocate(size_t(collected.FCount) * sizeof(TKeyValue)));
-        std::uninitialized_move_n(collected.FData, collected.FCount, data);
-        std::destroy_n(collected.FData, collected.FCount);
+        const int count = int(collected.size());
+        auto *data = static_cast<TKeyValue *>(arena->Allocate(size_t(count) * sizeof(TKeyValue)));
+        std::uninitialized_move_n(collected.begin(), count, data);
+        collected.clear();
         target.FData = data;
-        target.FCount = target.FCapacity = collected.FCount;
+        target.FCount = target.FCapacity = count;
         target.FArena = arena;
-        collected.FCount = 0;
     }
 };
 
@@ -653,7 +648,12 @@ struct TUtf16Units
 {
     using Unit = char16_t;
 
-    static QString Make(const Unit *p, qsizetype n) { return QString(reinterpret_cast<const QChar *>(p), n); }
+    static QString Make(const Unit *p, qsizetype n, bool *ampersand = nullptr)
+    {
+        if (ampersand)
+            *ampersand = QStringView(p, n).contains(u'&');
+        return QString(reinterpret_cast<const QChar *>(p), n);
+    }
 
     static qsizetype Find(const Unit *p, qsizetype n, char c)
     {
@@ -675,16 +675,24 @@ struct TUtf8Units
 {
     using Unit = unsigned char;
 
-    static QString Make(const Unit *p, qsizetype n)
+    // ampersand, when given, tells whether the text holds an "&".
+    static QString Make(const Unit *p, qsizetype n, bool *ampersand = nullptr)
     {
         // Most text in these files is ASCII: widen it directly.
         QString text(n, Qt::Uninitialized);
-        QChar *out = text.data();
+        char16_t *out = reinterpret_cast<char16_t *>(text.data());
+        unsigned seen = 0;
+        bool amp = false;
         for (qsizetype i = 0; i < n; ++i) {
-            if (p[i] >= 0x80)
-                return QString::fromUtf8(reinterpret_cast<const char *>(p), n);
-            out[i] = QChar(char16_t(p[i]));
+            const unsigned c = p[i];
+            seen |= c;
+            amp |= c == '&';
+            out[i] = char16_t(c);
         }
+        if (ampersand)
+            *ampersand = amp;
+        if (seen >= 0x80)
+            return Utf8BytesToString(QByteArrayView(reinterpret_cast<const char *>(p), n));
         return text;
     }
 
@@ -735,10 +743,11 @@ template<class Units> QString MakeDecoded(const typename Units::Unit *p, qsizety
 {
     if (n == 0)
         return QString();
-    QString text = Units::Make(p, n);
-    if (Units::Find(p, n, '&') >= 0)
+    bool entities = false;
+    QString text = Units::Make(p, n, &entities);
+    if (entities)
         return XMLDecode(text);
-    return text;
+    return text; // moved, not copied: no reference counting
 }
 
 // Element and attribute names are a small vocabulary used again and again, in
@@ -746,6 +755,14 @@ template<class Units> QString MakeDecoded(const typename Units::Unit *p, qsizety
 // freed, and handed out as raw-data strings, whose copies share the characters
 // without reference counting. The storage is bounded; names beyond it are
 // ordinary strings.
+// A name as the loader hands it out: its text, and an identity shared by all
+// names equal without regard to case (null when the name was not kept).
+struct TName
+{
+    QString Text;
+    const void *FoldId = nullptr;
+};
+
 class TNameInterner
 {
 public:
@@ -755,30 +772,39 @@ public:
         return *interner;
     }
 
-    QString Intern(const QString &name)
+    TName Intern(const QString &name)
     {
         if (name.isEmpty() || name.size() > MaxNameLength)
-            return name;
+            return { name, nullptr };
         std::lock_guard<std::mutex> lock(FLock);
         const auto it = FNames.constFind(name);
         if (it != FNames.cend())
             return *it;
-        if (FTotal + size_t(name.size()) > MaxTotal)
-            return name;
-        FTotal += size_t(name.size());
-        auto *chars = new QChar[size_t(name.size())];
-        std::copy(name.cbegin(), name.cend(), chars);
-        const QString raw = QString::fromRawData(chars, name.size());
-        FNames.insert(raw, raw);
-        return raw;
+        const QString folded = FoldKey(name);
+        if (FTotal + size_t(name.size() + folded.size()) > MaxTotal)
+            return { name, nullptr };
+        TName interned { Keep(name), nullptr };
+        const auto fold = FFolds.constFind(folded);
+        interned.FoldId = (fold != FFolds.cend() ? *fold : *FFolds.insert(Keep(folded), Keep(folded))).constData();
+        FNames.insert(interned.Text, interned);
+        return interned;
     }
 
 private:
     static constexpr qsizetype MaxNameLength = 64;
     static constexpr size_t MaxTotal = 1 << 20;
 
+    QString Keep(const QString &text)
+    {
+        FTotal += size_t(text.size());
+        auto *chars = new QChar[size_t(text.size())];
+        std::copy(text.cbegin(), text.cend(), chars);
+        return QString::fromRawData(chars, text.size());
+    }
+
     std::mutex FLock;
-    QHash<QString, QString> FNames;
+    QHash<QString, TName> FNames;
+    QHash<QString, QString> FFolds;
     size_t FTotal = 0;
 };
 
@@ -795,10 +821,10 @@ public:
         , FSlots(SlotCount)
     { }
 
-    QString Get(const Unit *p, qsizetype n)
+    TName Get(const Unit *p, qsizetype n)
     {
         if (n > MaxLength)
-            return Make(p, n);
+            return { Make(p, n), nullptr };
         const size_t bytes = size_t(n) * sizeof(Unit);
         const auto *raw = reinterpret_cast<const unsigned char *>(p);
         uint64_t head = 0;
@@ -828,7 +854,7 @@ private:
     {
         qsizetype Length = -1;
         Unit Raw[MaxLength];
-        QString Value;
+        TName Value;
     };
 
     // Element names: lower-cased, decoded, trimmed. Attribute names: lower-cased.
@@ -844,6 +870,55 @@ private:
     }
 
     TKind FKind;
+    std::vector<TSlot> FSlots;
+};
+
+// Values repeat too (numbers, units, bin names, flags): short ones are shared
+// within one load through a cache like the names', which saves an allocation
+// and the memory of a copy for every repetition.
+template<class Units> class TValueCache
+{
+public:
+    using Unit = typename Units::Unit;
+
+    TValueCache()
+        : FSlots(SlotCount)
+    { }
+
+    QString Get(const Unit *p, qsizetype n)
+    {
+        if (n == 0 || n > MaxLength)
+            return MakeDecoded<Units>(p, n);
+        const size_t bytes = size_t(n) * sizeof(Unit);
+        uint64_t words[2] = { 0, 0 };
+        std::memcpy(words, p, bytes);
+        const uint64_t hash = (words[0] * 0x9E3779B97F4A7C15ull) ^ (words[1] * 0xC2B2AE3D27D4EB4Full) ^ uint64_t(n);
+        TSlot &slot = FSlots[size_t(hash >> 40) & (SlotCount - 1)];
+        if (slot.Length == n && slot.Words[0] == words[0] && slot.Words[1] == words[1]) {
+            // Seen before: share it from now on.
+            if (slot.Value.isNull())
+                slot.Value = MakeDecoded<Units>(p, n);
+            return slot.Value;
+        }
+        // Seen first: only remembered, so that a value met once costs no sharing.
+        slot.Value = QString();
+        slot.Words[0] = words[0];
+        slot.Words[1] = words[1];
+        slot.Length = n;
+        return MakeDecoded<Units>(p, n);
+    }
+
+private:
+    static constexpr size_t SlotCount = 1024;
+    static constexpr qsizetype MaxLength = qsizetype(16 / sizeof(Unit));
+
+    struct TSlot
+    {
+        qsizetype Length = -1;
+        uint64_t Words[2] = { 0, 0 };
+        QString Value;
+    };
+
     std::vector<TSlot> FSlots;
 };
 
@@ -939,12 +1014,18 @@ private:
     TXMLNodeArena *FArena;
     TNameCache<Units> FElementNames { TNameCache<Units>::ElementName };
     TNameCache<Units> FAttributeNames { TNameCache<Units>::AttributeName };
+    TValueCache<Units> FValues;
 
     // Children are collected here until their parent's end tag, so that every
     // element's list is allocated once at its final size.
     std::vector<TOpen> FOpen;
     std::vector<TXMLDoc *> FChildren;
-    TSimpleDictionary FCollected; // the attributes of the tag being read
+    // The attributes of the tag being read, with the case-free identities of
+    // their names; a hash of the folded names once a tag has many.
+    std::vector<TKeyValue> FAttributes;
+    std::vector<const void *> FAttributeIds;
+    QHash<QString, int> FAttributeIndex;
+    void Collect(const TName &name, QString value);
 
     // Index for the quote-aware backward search, built on first need.
     bool FIndexBuilt = false;
@@ -1005,7 +1086,37 @@ template<class Units> qsizetype TParser<Units>::FindTextStart(qsizetype lt, bool
 template<class Units> void TParser<Units>::ParseTag(TXMLDoc *node, qsizetype begin, qsizetype end)
 {
     ReadTag(node->Name, begin, end);
-    TXMLLoader::AdoptAttributes(node->Attributes, FCollected, FArena);
+    TXMLLoader::AdoptAttributes(node->Attributes, FAttributes, FArena);
+    FAttributeIds.clear();
+    FAttributeIndex.clear();
+}
+
+template<class Units> void TParser<Units>::Collect(const TName &name, QString value)
+{
+    int found = -1;
+    if (!FAttributeIndex.isEmpty()) {
+        found = FAttributeIndex.value(FoldKey(name.Text), -1);
+    } else {
+        for (size_t k = 0; k < FAttributes.size(); ++k) {
+            const void *id = FAttributeIds[k];
+            if (id && name.FoldId ? id == name.FoldId : SameTextW(FAttributes[k].Key, name.Text)) {
+                found = int(k);
+                break;
+            }
+        }
+    }
+    if (found >= 0) {
+        FAttributes[size_t(found)].Value = std::move(value);
+        return;
+    }
+    if (!FAttributeIndex.isEmpty())
+        FAttributeIndex.insert(FoldKey(name.Text), int(FAttributes.size()));
+    FAttributes.push_back({ name.Text, std::move(value) });
+    FAttributeIds.push_back(name.FoldId);
+    if (FAttributeIndex.isEmpty() && FAttributes.size() > size_t(HashIndexThreshold)) {
+        for (size_t k = 0; k < FAttributes.size(); ++k)
+            FAttributeIndex.insert(FoldKey(FAttributes[k].Key), int(k));
+    }
 }
 
 template<class Units> void TParser<Units>::ReadTag(QString &elementName, qsizetype begin, qsizetype end)
@@ -1030,7 +1141,7 @@ template<class Units> void TParser<Units>::ReadTag(QString &elementName, qsizety
         return j < end && T[j] == '=' ? j : -1;
     };
 
-    QString name;
+    TName name;
     bool haveValue = false;
     qsizetype start = 0;
     qsizetype length = readToken(start);
@@ -1040,7 +1151,7 @@ template<class Units> void TParser<Units>::ReadTag(QString &elementName, qsizety
         name = FAttributeNames.Get(T + start, length);
         haveValue = true;
     } else {
-        elementName = FElementNames.Get(T + start, length);
+        elementName = FElementNames.Get(T + start, length).Text;
     }
 
     for (;;) {
@@ -1053,7 +1164,7 @@ template<class Units> void TParser<Units>::ReadTag(QString &elementName, qsizety
             name = FAttributeNames.Get(T + start, length);
             equals = equalsAfter();
             if (equals < 0) {
-                FCollected.SetValue(std::move(name), QString());
+                Collect(name, QString());
                 continue;
             }
         }
@@ -1066,7 +1177,7 @@ template<class Units> void TParser<Units>::ReadTag(QString &elementName, qsizety
             if (found < 0)
                 return; // no closing quote: the rest of the tag is dropped
             const qsizetype close = i + 1 + found;
-            FCollected.SetValue(std::move(name), MakeDecoded<Units>(T + i + 1, close - i - 1));
+            Collect(name, FValues.Get(T + i + 1, close - i - 1));
             i = close + 1;
         }
         // A single-quoted or unquoted value stores nothing; its first character
