@@ -302,7 +302,7 @@ TEncoderRecord TEncoders::Detect(QByteArrayView bytes, int &bomLength) const
         // A header shorter than the mark is compared over its own length, so an
         // empty input counts as UTF-8.
         const qsizetype length = std::min(mark.size(), header.size());
-        if (std::memcmp(mark.constData(), header.data(), size_t(length)) == 0) {
+        if (length == 0 || std::memcmp(mark.constData(), header.data(), size_t(length)) == 0) {
             bomLength = int(mark.size());
             return record;
         }

@@ -46,7 +46,7 @@ bool SameTextW(QStringView a, QStringView b)
 {
     if (a.size() == b.size() && a.data() == b.data())
         return true; // the same characters, as shared names are
-    if (a.size() == b.size() && std::memcmp(a.utf16(), b.utf16(), size_t(a.size()) * 2) == 0)
+    if (a.size() == b.size() && (a.isEmpty() || std::memcmp(a.utf16(), b.utf16(), size_t(a.size()) * 2) == 0))
         return true;
     qsizetype i = 0;
     qsizetype j = 0;
