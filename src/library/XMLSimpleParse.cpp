@@ -1,0 +1,1626 @@
+#include "library/XMLSimpleParse.h"
+
+#include "app/FileTools.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <locale.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#include <mutex>
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Text helpers
+
+// Unicode simple case folding of one code point; the one rule behind every
+// case-insensitive comparison here, so that the dictionary's hash index and its
+// linear comparison always agree.
+inline char32_t Fold(char32_t c)
+{
+    if (c < 0x80)
+        return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+    return QChar::toCaseFolded(c);
+}
+
+// Next code point of s at i (a lone surrogate stands for itself).
+inline char32_t NextCodePoint(QStringView s, qsizetype &i)
+{
+    const char16_t c = s[i++].unicode();
+    if (QChar::isHighSurrogate(c) && i < s.size() && QChar::isLowSurrogate(s[i].unicode()))
+        return QChar::surrogateToUcs4(c, s[i++].unicode());
+    return c;
+}
+
+bool SameTextW(QStringView a, QStringView b)
+{
+    if (a.size() == b.size() && a.data() == b.data())
+        return true; // the same characters, as shared names are
+    if (a.size() == b.size() && (a.isEmpty() || std::memcmp(a.utf16(), b.utf16(), size_t(a.size()) * 2) == 0))
+        return true;
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < a.size() && j < b.size()) {
+        const char16_t ca = a[i].unicode();
+        const char16_t cb = b[j].unicode();
+        if (ca < 0x80 && cb < 0x80) {
+            if (Fold(ca) != Fold(cb))
+                return false;
+            ++i;
+            ++j;
+            continue;
+        }
+        if (Fold(NextCodePoint(a, i)) != Fold(NextCodePoint(b, j)))
+            return false;
+    }
+    return i == a.size() && j == b.size();
+}
+
+QString FoldKey(QStringView s)
+{
+    QString key;
+    key.reserve(s.size());
+    qsizetype i = 0;
+    while (i < s.size()) {
+        const char32_t c = Fold(NextCodePoint(s, i));
+        if (QChar::requiresSurrogates(c)) {
+            key.append(QChar(QChar::highSurrogate(c)));
+            key.append(QChar(QChar::lowSurrogate(c)));
+        } else {
+            key.append(QChar(char16_t(c)));
+        }
+    }
+    return key;
+}
+
+// Characters up to U+0020 removed at both ends.
+QStringView TrimW(QStringView s)
+{
+    qsizetype b = 0;
+    qsizetype e = s.size();
+    while (b < e && s[b].unicode() <= 0x20)
+        ++b;
+    while (e > b && s[e - 1].unicode() <= 0x20)
+        --e;
+    return s.sliced(b, e - b);
+}
+
+const QString LineBreak = QStringLiteral("\n\r");
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Node memory
+
+// Bump allocation in growing blocks. Every node allocated holds a reference, as
+// does the loader while it runs; the blocks go with the last reference.
+class TXMLNodeArena
+{
+public:
+    void *Allocate(size_t size)
+    {
+        size = (size + 15) & ~size_t(15);
+        if (size_t(FEnd - FNext) < size) {
+            FBlockSize = std::min<size_t>(FBlockSize * 2, MaxBlockSize);
+            const size_t blockSize = std::max(FBlockSize, size);
+            char *block = static_cast<char *>(::operator new(blockSize));
+            FBlocks.push_back(block);
+            FNext = block;
+            FEnd = block + blockSize;
+        }
+        void *result = FNext;
+        FNext += size;
+        ++FUncommitted;
+        return result;
+    }
+
+    // An allocation whose object was never made: it holds no reference.
+    void Unallocate() noexcept { --FUncommitted; }
+
+    // The loader counts its allocations plainly and turns them into references
+    // once, before any of them can be released.
+    void Commit() noexcept
+    {
+        FRefs.fetch_add(FUncommitted, std::memory_order_relaxed);
+        FUncommitted = 0;
+    }
+
+    void Release() noexcept
+    {
+        if (FRefs.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            delete this;
+    }
+
+private:
+    ~TXMLNodeArena()
+    {
+        for (char *block : FBlocks)
+            ::operator delete(block);
+    }
+
+    static constexpr size_t MaxBlockSize = 1024 * 1024;
+
+    std::atomic<size_t> FRefs { 1 };
+    size_t FUncommitted = 0;
+    std::vector<char *> FBlocks;
+    char *FNext = nullptr;
+    char *FEnd = nullptr;
+    size_t FBlockSize = 8 * 1024;
+};
+
+namespace {
+
+// In front of every node: where its memory came from (null: the heap).
+struct alignas(16) TNodeHeader
+{
+    TXMLNodeArena *Arena;
+};
+
+} // namespace
+
+void *TXMLDoc::operator new(size_t size)
+{
+    auto *header = static_cast<TNodeHeader *>(::operator new(sizeof(TNodeHeader) + size));
+    header->Arena = nullptr;
+    return header + 1;
+}
+
+void *TXMLDoc::operator new(size_t size, TXMLNodeArena *arena)
+{
+    auto *header = static_cast<TNodeHeader *>(arena->Allocate(sizeof(TNodeHeader) + size));
+    header->Arena = arena;
+    return header + 1;
+}
+
+void TXMLDoc::operator delete(void *node) noexcept
+{
+    if (!node)
+        return;
+    TNodeHeader *header = static_cast<TNodeHeader *>(node) - 1;
+    if (header->Arena)
+        header->Arena->Release();
+    else
+        ::operator delete(header);
+}
+
+void TXMLDoc::operator delete(void *, TXMLNodeArena *arena) noexcept
+{
+    arena->Unallocate();
+}
+
+// What the loader does inside the tree's classes.
+class TXMLLoader
+{
+public:
+    // Moves the attributes collected for one tag into the node's dictionary,
+    // in arena memory of exactly their size, and empties the collection.
+    static void AdoptAttributes(TSimpleDictionary &target, std::vector<TKeyValue> &collected, TXMLNodeArena *arena)
+    {
+        if (collected.empty())
+            return;
+        const int count = int(collected.size());
+        auto *data = static_cast<TKeyValue *>(arena->Allocate(size_t(count) * sizeof(TKeyValue)));
+        std::uninitialized_move_n(collected.begin(), count, data);
+        collected.clear();
+        target.FData = data;
+        target.FCount = target.FCapacity = count;
+        target.FArena = arena;
+    }
+};
+
+// ---------------------------------------------------------------------------
+// TSimpleDictionary
+
+// Large attribute sets (hostile input) would make every insertion a linear scan;
+// past this size a hash of the folded keys keeps loading linear.
+constexpr int HashIndexThreshold = 16;
+
+struct TSimpleDictionary::THashIndex
+{
+    QHash<QString, int> Positions;
+};
+
+TSimpleDictionary::TSimpleDictionary() = default;
+
+TSimpleDictionary::~TSimpleDictionary()
+{
+    FreeStorage();
+}
+
+void TSimpleDictionary::FreeStorage() noexcept
+{
+    std::destroy_n(FData, FCount);
+    if (FArena)
+        FArena->Release();
+    else
+        ::operator delete(FData);
+    FData = nullptr;
+    FArena = nullptr;
+    FCount = 0;
+    FCapacity = 0;
+}
+
+void TSimpleDictionary::Reserve(int capacity)
+{
+    if (capacity <= FCapacity)
+        return;
+    auto *data = static_cast<TKeyValue *>(::operator new(size_t(capacity) * sizeof(TKeyValue)));
+    std::uninitialized_move_n(FData, FCount, data);
+    const int count = FCount;
+    FreeStorage();
+    FData = data;
+    FCount = count;
+    FCapacity = capacity;
+}
+
+int TSimpleDictionary::IndexOfKey(QStringView key) const
+{
+    if (FIndex)
+        return FIndex->Positions.value(FoldKey(key), -1);
+    for (int i = 0; i < FCount; ++i) {
+        if (SameTextW(FData[i].Key, key))
+            return i;
+    }
+    return -1;
+}
+
+void TSimpleDictionary::SetValue(QString key, QString value)
+{
+    const int index = IndexOfKey(key);
+    if (index >= 0) {
+        FData[index].Value = std::move(value);
+        return;
+    }
+    if (FCount == FCapacity)
+        Reserve(std::max(4, FCapacity * 2));
+    if (FIndex)
+        FIndex->Positions.insert(FoldKey(key), FCount);
+    new (FData + FCount) TKeyValue { std::move(key), std::move(value) };
+    ++FCount;
+    if (!FIndex && FCount > HashIndexThreshold) {
+        FIndex = std::make_unique<THashIndex>();
+        FIndex->Positions.reserve(qsizetype(FCount) * 2);
+        for (int i = 0; i < FCount; ++i)
+            FIndex->Positions.insert(FoldKey(FData[i].Key), i);
+    }
+}
+
+bool TSimpleDictionary::ContainsKey(QStringView key) const
+{
+    return IndexOfKey(key) >= 0;
+}
+
+bool TSimpleDictionary::TryGetValue(QStringView key, QString &value) const
+{
+    const int index = IndexOfKey(key);
+    if (index < 0) {
+        value.clear();
+        return false;
+    }
+    value = FData[index].Value;
+    return true;
+}
+
+void TSimpleDictionary::Clear()
+{
+    FreeStorage();
+    FIndex.reset();
+}
+
+void TSimpleDictionary::Swap(TSimpleDictionary &other) noexcept
+{
+    std::swap(FData, other.FData);
+    std::swap(FCount, other.FCount);
+    std::swap(FCapacity, other.FCapacity);
+    std::swap(FArena, other.FArena);
+    FIndex.swap(other.FIndex);
+}
+
+// ---------------------------------------------------------------------------
+// TXMLDocList
+
+TXMLDocList::~TXMLDocList()
+{
+    DestroyAll();
+}
+
+void TXMLDocList::Add(TXMLDoc *node)
+{
+    FItems.push_back(node);
+}
+
+void TXMLDocList::AddRange(TXMLDoc *const *nodes, int count)
+{
+    FItems.insert(FItems.end(), nodes, nodes + count);
+}
+
+void TXMLDocList::Clear()
+{
+    FItems.clear();
+}
+
+void TXMLDocList::DestroyAll()
+{
+    // Without recursion: a deeply nested tree must not exhaust the stack.
+    std::vector<TXMLDoc *> pending;
+    pending.swap(FItems);
+    while (!pending.empty()) {
+        TXMLDoc *node = pending.back();
+        pending.pop_back();
+        pending.insert(pending.end(), node->Children.FItems.begin(), node->Children.FItems.end());
+        node->Children.FItems.clear();
+        delete node;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Entities and numbers
+
+namespace {
+
+// The reference XMLEncode writes for a character, or an empty view.
+QStringView Reference(QChar c)
+{
+    switch (c.unicode()) {
+    case u'&':
+        return u"&amp;";
+    case u'<':
+        return u"&lt;";
+    case u'>':
+        return u"&gt;";
+    case u'"':
+        return u"&quot;";
+    case u'\'':
+        return u"&apos;";
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+QString XMLEncode(QStringView text)
+{
+    qsizetype extra = 0;
+    for (const QChar c : text)
+        extra += Reference(c).size();
+    if (extra == 0)
+        return text.toString();
+    QString out;
+    out.reserve(text.size() + extra);
+    for (const QChar c : text) {
+        const QStringView reference = Reference(c);
+        if (reference.isEmpty())
+            out += c;
+        else
+            out += reference;
+    }
+    return out;
+}
+
+namespace {
+
+struct TEntity
+{
+    QStringView Name; // including "&" and ";"
+    QChar Char;
+};
+
+constexpr TEntity Entities[] = {
+    { u"&amp;", u'&' },
+    { u"&lt;", u'<' },
+    { u"&gt;", u'>' },
+    { u"&quot;", u'"' },
+    { u"&apos;", u'\'' },
+};
+
+void AppendDecoded(QString &out, QStringView text)
+{
+    qsizetype start = 0;
+    qsizetype amp = text.indexOf(u'&');
+    while (amp >= 0) {
+        out += text.sliced(start, amp - start);
+        bool matched = false;
+        for (const TEntity &e : Entities) {
+            if (text.size() - amp >= e.Name.size()
+                && text.sliced(amp, e.Name.size()).compare(e.Name, Qt::CaseInsensitive) == 0) {
+                out += e.Char;
+                start = amp + e.Name.size();
+                matched = true;
+                break;
+            }
+        }
+        if (!matched) {
+            out += u'&';
+            start = amp + 1;
+        }
+        amp = text.indexOf(u'&', start);
+    }
+    out += text.sliced(start);
+}
+
+} // namespace
+
+QString XMLDecode(QStringView text)
+{
+    if (!text.contains(u'&'))
+        return text.toString();
+    QString out;
+    out.reserve(text.size());
+    AppendDecoded(out, text);
+    return out;
+}
+
+QString XMLFloatToStr(double value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NAN");
+    if (std::isinf(value))
+        return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+    if (value == 0)
+        return QStringLiteral("0");
+
+    // 15 significant digits, rounded, in scientific form: d.dddddddddddddde[+-]x
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14);
+    const char *e = std::find(buf, res.ptr, 'e');
+    int exponent = 0;
+    std::from_chars(e + 1 + (e[1] == '+'), res.ptr, exponent);
+    std::string digits;
+    for (const char *p = buf; p < e; ++p) {
+        if (*p != '.')
+            digits += *p;
+    }
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
+
+    std::string out = value < 0 ? "-" : "";
+    if (exponent >= -4 && exponent < 15) {
+        if (exponent >= 0) {
+            const size_t intDigits = size_t(exponent) + 1;
+            if (digits.size() <= intDigits) {
+                out += digits;
+                out.append(intDigits - digits.size(), '0');
+            } else {
+                out += digits.substr(0, intDigits);
+                out += '.';
+                out += digits.substr(intDigits);
+            }
+        } else {
+            out += "0.";
+            out.append(size_t(-exponent - 1), '0');
+            out += digits;
+        }
+    } else {
+        out += digits[0];
+        if (digits.size() > 1) {
+            out += '.';
+            out += digits.substr(1);
+        }
+        out += 'E';
+        if (exponent < 0)
+            out += '-';
+        char exp[16];
+        std::snprintf(exp, sizeof exp, "%03d", std::abs(exponent));
+        out += exp;
+    }
+    return QString::fromLatin1(out.data(), qsizetype(out.size()));
+}
+
+bool TryXMLStrToFloat(QStringView text, double &value)
+{
+    // Surrounding spaces are allowed, as the platform's own conversion allows.
+    qsizetype b = 0;
+    qsizetype e = text.size();
+    while (b < e && text[b] == u' ')
+        ++b;
+    while (e > b && text[e - 1] == u' ')
+        --e;
+    if (e - b > 4096)
+        return false;
+
+    std::string buf;
+    buf.reserve(size_t(e - b));
+    qsizetype i = b;
+    auto peek = [&]() -> char16_t { return i < e ? text[i].unicode() : 0; };
+    auto isDigit = [](char16_t c) { return c >= '0' && c <= '9'; };
+
+    if (peek() == '+' || peek() == '-')
+        buf += char(text[i++].unicode());
+    int mantissaDigits = 0;
+    while (isDigit(peek())) {
+        buf += char(text[i++].unicode());
+        ++mantissaDigits;
+    }
+    if (peek() == '.' || peek() == ',') {
+        buf += '.';
+        ++i;
+        while (isDigit(peek())) {
+            buf += char(text[i++].unicode());
+            ++mantissaDigits;
+        }
+    }
+    if (mantissaDigits == 0)
+        return false;
+    if (peek() == 'e' || peek() == 'E') {
+        buf += 'e';
+        ++i;
+        if (peek() == '+' || peek() == '-')
+            buf += char(text[i++].unicode());
+        if (!isDigit(peek()))
+            return false;
+        while (isDigit(peek()))
+            buf += char(text[i++].unicode());
+    }
+    if (i != e)
+        return false;
+
+    // The process locale may use "," (Qt sets it from the environment): convert
+    // in the C locale.
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    errno = 0;
+    const double result = strtod_l(buf.c_str(), nullptr, cLocale);
+    if (errno == ERANGE && std::isinf(result))
+        return false; // overflow; an underflow reads as the tiny value or zero
+    value = result;
+    return true;
+}
+
+double XMLStrToFloat(QStringView text)
+{
+    double value = 0;
+    if (!TryXMLStrToFloat(text, value))
+        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+    return value;
+}
+
+namespace {
+
+bool TryStrToInt32(QStringView text, int32_t &value)
+{
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
+        negative = text[i++] == u'-';
+    if (i == text.size())
+        return false;
+    int64_t result = 0;
+    for (; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < '0' || c > '9')
+            return false;
+        result = result * 10 + (c - '0');
+        if (result > int64_t(INT32_MAX) + 1)
+            return false;
+    }
+    if (negative)
+        result = -result;
+    if (result > INT32_MAX || result < INT32_MIN)
+        return false;
+    value = int32_t(result);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// The parser
+//
+// It runs either on UTF-16 text or straight on UTF-8 bytes. Every character the
+// rules look at is ASCII (or U+00A0 among the blanks), and in UTF-8 an ASCII
+// byte is never part of a longer sequence, so both give the same tree; the byte
+// form saves decoding and holding a second copy of a large file.
+
+// First position in [p, p + n) of either of two ASCII characters, or -1;
+// sixteen bytes at a time where the processor allows.
+template<class Unit> qsizetype FindEither(const Unit *p, qsizetype n, char a, char b)
+{
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    constexpr qsizetype Step = qsizetype(16 / sizeof(Unit));
+    const __m128i va = sizeof(Unit) == 1 ? _mm_set1_epi8(a) : _mm_set1_epi16(a);
+    const __m128i vb = sizeof(Unit) == 1 ? _mm_set1_epi8(b) : _mm_set1_epi16(b);
+    for (; i + Step <= n; i += Step) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        const __m128i hits = sizeof(Unit) == 1 ? _mm_or_si128(_mm_cmpeq_epi8(chunk, va), _mm_cmpeq_epi8(chunk, vb))
+                                               : _mm_or_si128(_mm_cmpeq_epi16(chunk, va), _mm_cmpeq_epi16(chunk, vb));
+        const unsigned mask = unsigned(_mm_movemask_epi8(hits));
+        if (mask)
+            return i + qsizetype(__builtin_ctz(mask) / sizeof(Unit));
+    }
+#endif
+    for (; i < n; ++i) {
+        if (p[i] == Unit(a) || p[i] == Unit(b))
+            return i;
+    }
+    return -1;
+}
+
+struct TUtf16Units
+{
+    using Unit = char16_t;
+
+    static QString Make(const Unit *p, qsizetype n, bool *ampersand = nullptr)
+    {
+        if (ampersand)
+            *ampersand = QStringView(p, n).contains(u'&');
+        return QString(reinterpret_cast<const QChar *>(p), n);
+    }
+
+    static qsizetype Find(const Unit *p, qsizetype n, char c)
+    {
+        return QStringView(p, n).indexOf(QChar::fromLatin1(c));
+    }
+
+    // Length of the blank at p (LF, CR, space, TAB or U+00A0), 0 when none.
+    static qsizetype Blank(const Unit *p, qsizetype)
+    {
+        const Unit c = *p;
+        return c == u'\n' || c == u'\r' || c == u' ' || c == 0x00A0 || c == u'\t' ? 1 : 0;
+    }
+
+    // Whether the text has at least two UTF-16 characters.
+    static bool TwoCharacters(const Unit *, qsizetype n) { return n >= 2; }
+};
+
+struct TUtf8Units
+{
+    using Unit = unsigned char;
+
+    // ampersand, when given, tells whether the text holds an "&".
+    static QString Make(const Unit *p, qsizetype n, bool *ampersand = nullptr)
+    {
+        // Most text in these files is ASCII: widen it directly.
+        QString text(n, Qt::Uninitialized);
+        char16_t *out = reinterpret_cast<char16_t *>(text.data());
+        unsigned seen = 0;
+        bool amp = false;
+        for (qsizetype i = 0; i < n; ++i) {
+            const unsigned c = p[i];
+            seen |= c;
+            amp |= c == '&';
+            out[i] = char16_t(c);
+        }
+        if (ampersand)
+            *ampersand = amp;
+        if (seen >= 0x80)
+            return Utf8BytesToString(QByteArrayView(reinterpret_cast<const char *>(p), n));
+        return text;
+    }
+
+    static qsizetype Find(const Unit *p, qsizetype n, char c)
+    {
+        const void *hit = std::memchr(p, c, size_t(n));
+        return hit ? static_cast<const Unit *>(hit) - p : -1;
+    }
+
+    static qsizetype Blank(const Unit *p, qsizetype n)
+    {
+        const Unit c = *p;
+        if (c == '\n' || c == '\r' || c == ' ' || c == '\t')
+            return 1;
+        return c == 0xC2 && n >= 2 && p[1] == 0xA0 ? 2 : 0;
+    }
+
+    static bool TwoCharacters(const Unit *p, qsizetype n)
+    {
+        // A character takes at most four bytes (a bad byte decodes on its own).
+        if (n >= 8)
+            return true;
+        return n >= 2 && Make(p, n).size() >= 2;
+    }
+};
+
+inline bool IsSeparator(unsigned c)
+{
+    return c == '\t' || c == ' ' || c == '=';
+}
+
+inline bool IsSpace(unsigned c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// Characters up to U+0020 removed at both ends of [begin, end).
+template<class Unit> void TrimRange(const Unit *t, qsizetype &begin, qsizetype &end)
+{
+    while (begin < end && unsigned(t[begin]) <= 0x20)
+        ++begin;
+    while (end > begin && unsigned(t[end - 1]) <= 0x20)
+        --end;
+}
+
+// Text with its entity references decoded, made from the raw units.
+template<class Units> QString MakeDecoded(const typename Units::Unit *p, qsizetype n)
+{
+    if (n == 0)
+        return QString();
+    bool entities = false;
+    QString text = Units::Make(p, n, &entities);
+    if (entities)
+        return XMLDecode(text);
+    return text; // moved, not copied: no reference counting
+}
+
+// Element and attribute names are a small vocabulary used again and again, in
+// every file. They are kept once for the process in storage that is never
+// freed, and handed out as raw-data strings, whose copies share the characters
+// without reference counting. The storage is bounded; names beyond it are
+// ordinary strings.
+// A name as the loader hands it out: its text, and an identity shared by all
+// names equal without regard to case (null when the name was not kept).
+struct TName
+{
+    QString Text;
+    const void *FoldId = nullptr;
+};
+
+class TNameInterner
+{
+public:
+    static TNameInterner &Instance()
+    {
+        static TNameInterner *interner = new TNameInterner; // lives as long as the names
+        return *interner;
+    }
+
+    TName Intern(const QString &name)
+    {
+        if (name.isEmpty() || name.size() > MaxNameLength)
+            return { name, nullptr };
+        std::lock_guard<std::mutex> lock(FLock);
+        const auto it = FNames.constFind(name);
+        if (it != FNames.cend())
+            return *it;
+        const QString folded = FoldKey(name);
+        if (FTotal + size_t(name.size() + folded.size()) > MaxTotal)
+            return { name, nullptr };
+        TName interned { Keep(name), nullptr };
+        const auto fold = FFolds.constFind(folded);
+        interned.FoldId = (fold != FFolds.cend() ? *fold : *FFolds.insert(Keep(folded), Keep(folded))).constData();
+        FNames.insert(interned.Text, interned);
+        return interned;
+    }
+
+private:
+    static constexpr qsizetype MaxNameLength = 64;
+    static constexpr size_t MaxTotal = 1 << 20;
+
+    QString Keep(const QString &text)
+    {
+        FTotal += size_t(text.size());
+        auto *chars = new QChar[size_t(text.size())];
+        std::copy(text.cbegin(), text.cend(), chars);
+        return QString::fromRawData(chars, text.size());
+    }
+
+    std::mutex FLock;
+    QHash<QString, TName> FNames;
+    QHash<QString, QString> FFolds;
+    size_t FTotal = 0;
+};
+
+// A small direct-mapped cache from the raw text of a name to its string: the
+// same names repeat throughout a file, and a hit saves a conversion.
+template<class Units> class TNameCache
+{
+public:
+    using Unit = typename Units::Unit;
+    enum TKind { ElementName, AttributeName };
+
+    explicit TNameCache(TKind kind)
+        : FKind(kind)
+        , FSlots(SlotCount)
+    { }
+
+    TName Get(const Unit *p, qsizetype n)
+    {
+        if (n > MaxLength)
+            return { Make(p, n), nullptr };
+        const size_t bytes = size_t(n) * sizeof(Unit);
+        const auto *raw = reinterpret_cast<const unsigned char *>(p);
+        uint64_t head = 0;
+        uint64_t tail = 0;
+        if (bytes >= 8) {
+            std::memcpy(&head, raw, 8);
+            std::memcpy(&tail, raw + bytes - 8, 8);
+        } else {
+            for (size_t i = 0; i < bytes; ++i)
+                head |= uint64_t(raw[i]) << (8 * i);
+        }
+        const uint64_t hash = (head * 0x9E3779B97F4A7C15ull) ^ (tail * 0xC2B2AE3D27D4EB4Full) ^ uint64_t(n);
+        TSlot &slot = FSlots[size_t(hash >> 40) & (SlotCount - 1)];
+        if (slot.Length == n && std::memcmp(slot.Raw, p, bytes) == 0)
+            return slot.Value;
+        slot.Value = TNameInterner::Instance().Intern(Make(p, n));
+        std::memcpy(slot.Raw, p, bytes);
+        slot.Length = n;
+        return slot.Value;
+    }
+
+private:
+    static constexpr size_t SlotCount = 256;
+    static constexpr qsizetype MaxLength = 32;
+
+    struct TSlot
+    {
+        qsizetype Length = -1;
+        Unit Raw[MaxLength];
+        TName Value;
+    };
+
+    // Element names: lower-cased, decoded, trimmed. Attribute names: lower-cased.
+    QString Make(const Unit *p, qsizetype n) const
+    {
+        QString lower = Units::Make(p, n).toLower();
+        if (FKind == AttributeName)
+            return lower;
+        if (lower.contains(u'&'))
+            lower = XMLDecode(lower);
+        const QStringView trimmed = TrimW(lower);
+        return trimmed.size() == lower.size() ? lower : trimmed.toString();
+    }
+
+    TKind FKind;
+    std::vector<TSlot> FSlots;
+};
+
+// Values repeat too (numbers, units, bin names, flags): short ones are shared
+// within one load through a cache like the names', which saves an allocation
+// and the memory of a copy for every repetition.
+template<class Units> class TValueCache
+{
+public:
+    using Unit = typename Units::Unit;
+
+    TValueCache()
+        : FSlots(SlotCount)
+    { }
+
+    QString Get(const Unit *p, qsizetype n)
+    {
+        if (n == 0 || n > MaxLength)
+            return MakeDecoded<Units>(p, n);
+        const size_t bytes = size_t(n) * sizeof(Unit);
+        uint64_t words[2] = { 0, 0 };
+        std::memcpy(words, p, bytes);
+        const uint64_t hash = (words[0] * 0x9E3779B97F4A7C15ull) ^ (words[1] * 0xC2B2AE3D27D4EB4Full) ^ uint64_t(n);
+        TSlot &slot = FSlots[size_t(hash >> 40) & (SlotCount - 1)];
+        if (slot.Length == n && slot.Words[0] == words[0] && slot.Words[1] == words[1]) {
+            // Seen before: share it from now on.
+            if (slot.Value.isNull())
+                slot.Value = MakeDecoded<Units>(p, n);
+            return slot.Value;
+        }
+        // Seen first: only remembered, so that a value met once costs no sharing.
+        slot.Value = QString();
+        slot.Words[0] = words[0];
+        slot.Words[1] = words[1];
+        slot.Length = n;
+        return MakeDecoded<Units>(p, n);
+    }
+
+private:
+    static constexpr size_t SlotCount = 1024;
+    static constexpr qsizetype MaxLength = qsizetype(16 / sizeof(Unit));
+
+    struct TSlot
+    {
+        qsizetype Length = -1;
+        uint64_t Words[2] = { 0, 0 };
+        QString Value;
+    };
+
+    std::vector<TSlot> FSlots;
+};
+
+template<class Units> class TParser
+{
+public:
+    using Unit = typename Units::Unit;
+
+    TParser(const Unit *text, qsizetype size)
+        : T(text)
+        , N(size)
+        , FArena(new TXMLNodeArena)
+    { }
+    ~TParser()
+    {
+        FArena->Commit();
+        FArena->Release();
+    }
+    TParser(const TParser &) = delete;
+    TParser &operator=(const TParser &) = delete;
+
+    void Parse(TXMLDoc *root);
+
+private:
+    struct TOpen
+    {
+        TXMLDoc *Node;
+        size_t FirstChild; // index into FChildren
+    };
+
+    // Fewer than two characters from position p on.
+    bool NearEnd(qsizetype p) const { return p >= N || !Units::TwoCharacters(T + p, N - p); }
+
+    qsizetype IndexOf(char c, qsizetype from) const
+    {
+        if (from >= N)
+            return -1;
+        const qsizetype i = Units::Find(T + from, N - from, c);
+        return i < 0 ? -1 : i + from;
+    }
+
+    // Position of an ASCII sequence at or after from, or -1.
+    qsizetype IndexOf(const char *what, qsizetype from) const
+    {
+        const qsizetype length = qsizetype(std::strlen(what));
+        for (qsizetype i = IndexOf(what[0], from); i >= 0 && i + length <= N; i = IndexOf(what[0], i + 1)) {
+            if (std::equal(what, what + length, T + i, [](char a, Unit b) { return unsigned(a) == unsigned(b); }))
+                return i;
+        }
+        return -1;
+    }
+
+    // An ASCII sequence (given in lower case) at a position, letter case ignored.
+    bool StartsWithCI(qsizetype at, const char *what) const
+    {
+        for (qsizetype i = 0; what[i]; ++i) {
+            if (at + i >= N)
+                return false;
+            unsigned c = T[at + i];
+            if (c >= 'A' && c <= 'Z')
+                c += 32;
+            if (c != unsigned(what[i]))
+                return false;
+        }
+        return true;
+    }
+
+    TXMLDoc *AddChild(TXMLDoc *node, TXMLNodeKind kind)
+    {
+        auto *child = new (FArena) TXMLDoc(node);
+        child->Kind = kind;
+        FChildren.push_back(child);
+        return child;
+    }
+
+    // Hands the collected children to the innermost open element and closes it.
+    void Close()
+    {
+        const TOpen &open = FOpen.back();
+        open.Node->Children.AddRange(FChildren.data() + open.FirstChild, int(FChildren.size() - open.FirstChild));
+        FChildren.resize(open.FirstChild);
+        FOpen.pop_back();
+    }
+
+    qsizetype FindTagEnd(qsizetype from) const;
+    qsizetype FindTextStart(qsizetype lt, bool elementMode);
+    void ParseTag(TXMLDoc *node, qsizetype begin, qsizetype end);
+    void ReadTag(QString &elementName, qsizetype begin, qsizetype end);
+    void Run();
+
+    const Unit *T;
+    qsizetype N;
+    TXMLNodeArena *FArena;
+    TNameCache<Units> FElementNames { TNameCache<Units>::ElementName };
+    TNameCache<Units> FAttributeNames { TNameCache<Units>::AttributeName };
+    TValueCache<Units> FValues;
+
+    // Children are collected here until their parent's end tag, so that every
+    // element's list is allocated once at its final size.
+    std::vector<TOpen> FOpen;
+    std::vector<TXMLDoc *> FChildren;
+    // The attributes of the tag being read, with the case-free identities of
+    // their names; a hash of the folded names once a tag has many.
+    std::vector<TKeyValue> FAttributes;
+    std::vector<const void *> FAttributeIds;
+    QHash<QString, int> FAttributeIndex;
+    void Collect(const TName &name, QString value);
+
+    // Index for the quote-aware backward search, built on first need.
+    bool FIndexBuilt = false;
+    std::vector<qsizetype> FQuotes;
+    std::vector<qsizetype> FGreater[2]; // ">" positions by parity of the quotes before them
+};
+
+template<class Units> qsizetype TParser<Units>::FindTagEnd(qsizetype from) const
+{
+    // The first ">" outside double quotes.
+    for (qsizetype i = from; i < N;) {
+        const qsizetype k = FindEither(T + i, N - i, '"', '>');
+        if (k < 0)
+            return N;
+        if (T[i + k] == '>')
+            return i + k;
+        const qsizetype close = IndexOf('"', i + k + 1);
+        if (close < 0)
+            return N;
+        i = close + 1;
+    }
+    return N;
+}
+
+// The nearest ">" before an end tag's "<", or -1. In element mode quoted
+// stretches are passed over: the ">" wanted is the nearest one with an even
+// number of quotes between it and the "<". A plain scan finds it unless it meets
+// a quote first; then an index of all quotes and ">" answers in logarithmic
+// time, so that no input makes the scans quadratic.
+template<class Units> qsizetype TParser<Units>::FindTextStart(qsizetype lt, bool elementMode)
+{
+    qsizetype i = lt - 1;
+    for (; i >= 0; --i) {
+        const Unit c = T[i];
+        if (c == '>')
+            return i;
+        if (c == '"' && elementMode)
+            break;
+    }
+    if (i < 0)
+        return -1;
+
+    if (!FIndexBuilt) {
+        FIndexBuilt = true;
+        for (qsizetype k = 0; k < N; ++k) {
+            if (T[k] == '"')
+                FQuotes.push_back(k);
+            else if (T[k] == '>')
+                FGreater[FQuotes.size() & 1].push_back(k);
+        }
+    }
+    const size_t quotesBefore = size_t(std::lower_bound(FQuotes.begin(), FQuotes.end(), lt) - FQuotes.begin());
+    const std::vector<qsizetype> &candidates = FGreater[quotesBefore & 1];
+    const auto it = std::lower_bound(candidates.begin(), candidates.end(), lt);
+    return it == candidates.begin() ? -1 : *(it - 1);
+}
+
+template<class Units> void TParser<Units>::ParseTag(TXMLDoc *node, qsizetype begin, qsizetype end)
+{
+    ReadTag(node->Name, begin, end);
+    TXMLLoader::AdoptAttributes(node->Attributes, FAttributes, FArena);
+    FAttributeIds.clear();
+    FAttributeIndex.clear();
+}
+
+template<class Units> void TParser<Units>::Collect(const TName &name, QString value)
+{
+    int found = -1;
+    if (!FAttributeIndex.isEmpty()) {
+        found = FAttributeIndex.value(FoldKey(name.Text), -1);
+    } else {
+        for (size_t k = 0; k < FAttributes.size(); ++k) {
+            const void *id = FAttributeIds[k];
+            if (id && name.FoldId ? id == name.FoldId : SameTextW(FAttributes[k].Key, name.Text)) {
+                found = int(k);
+                break;
+            }
+        }
+    }
+    if (found >= 0) {
+        FAttributes[size_t(found)].Value = std::move(value);
+        return;
+    }
+    if (!FAttributeIndex.isEmpty())
+        FAttributeIndex.insert(FoldKey(name.Text), int(FAttributes.size()));
+    FAttributes.push_back({ name.Text, std::move(value) });
+    FAttributeIds.push_back(name.FoldId);
+    if (FAttributeIndex.isEmpty() && FAttributes.size() > size_t(HashIndexThreshold)) {
+        for (size_t k = 0; k < FAttributes.size(); ++k)
+            FAttributeIndex.insert(FoldKey(FAttributes[k].Key), int(k));
+    }
+}
+
+template<class Units> void TParser<Units>::ReadTag(QString &elementName, qsizetype begin, qsizetype end)
+{
+    qsizetype i = begin;
+    if (i >= end)
+        return;
+
+    auto readToken = [&](qsizetype &start) {
+        while (i < end && IsSeparator(T[i]))
+            ++i;
+        start = i;
+        while (i < end && !IsSeparator(T[i]))
+            ++i;
+        return i - start;
+    };
+    // Position of the "=" that follows after optional spaces, or -1.
+    auto equalsAfter = [&]() -> qsizetype {
+        qsizetype j = i;
+        while (j < end && IsSpace(T[j]))
+            ++j;
+        return j < end && T[j] == '=' ? j : -1;
+    };
+
+    TName name;
+    bool haveValue = false;
+    qsizetype start = 0;
+    qsizetype length = readToken(start);
+    qsizetype equals = equalsAfter();
+    if (equals >= 0) {
+        // A tag that starts with an attribute keeps an empty name.
+        name = FAttributeNames.Get(T + start, length);
+        haveValue = true;
+    } else {
+        elementName = FElementNames.Get(T + start, length).Text;
+    }
+
+    for (;;) {
+        if (!haveValue) {
+            while (i < end && IsSeparator(T[i]))
+                ++i;
+            if (i >= end)
+                return;
+            length = readToken(start);
+            name = FAttributeNames.Get(T + start, length);
+            equals = equalsAfter();
+            if (equals < 0) {
+                Collect(name, QString());
+                continue;
+            }
+        }
+        haveValue = false;
+        i = equals + 1;
+        while (i < end && IsSeparator(T[i]))
+            ++i;
+        if (i < end && T[i] == '"') {
+            const qsizetype found = Units::Find(T + i + 1, end - i - 1, '"');
+            if (found < 0)
+                return; // no closing quote: the rest of the tag is dropped
+            const qsizetype close = i + 1 + found;
+            Collect(name, FValues.Get(T + i + 1, close - i - 1));
+            i = close + 1;
+        }
+        // A single-quoted or unquoted value stores nothing; its first character
+        // starts the next token.
+    }
+}
+
+template<class Units> void TParser<Units>::Parse(TXMLDoc *root)
+{
+    root->Kind = nkElement;
+    FOpen.push_back({ root, 0 });
+    try {
+        Run();
+    } catch (...) {
+        while (!FOpen.empty())
+            Close();
+        throw;
+    }
+    // Whatever is still open when the text ends keeps what it collected.
+    while (!FOpen.empty())
+        Close();
+}
+
+template<class Units> void TParser<Units>::Run()
+{
+    qsizetype p = 0;
+    while (!FOpen.empty()) {
+        TXMLDoc *node = FOpen.back().Node;
+        // Once p reaches the last character every open element's loop ends.
+        if (NearEnd(p))
+            return;
+
+        qsizetype lt = p;
+        for (qsizetype blank; lt < N && (blank = Units::Blank(T + lt, N - lt)) > 0;)
+            lt += blank;
+        if (lt >= N || T[lt] != '<')
+            node->Kind = nkText;
+        const bool elementMode = node->Kind == nkElement;
+        // In element mode the "<" is the first non-blank character, so the
+        // quote-aware forward search stops there; in text mode quotes mean nothing.
+        if (!elementMode)
+            lt = IndexOf('<', p);
+        // No "<", or fewer than two characters after it: the whole parse ends.
+        if (lt < 0 || NearEnd(lt + 1))
+            return;
+
+        const bool comment = StartsWithCI(lt, "<!--");
+        if (comment || StartsWithCI(lt, "<![cdata[")) {
+            const qsizetype opening = comment ? 4 : 9;
+            const qsizetype close = IndexOf(comment ? "-->" : "]]>", lt + opening);
+            TXMLDoc *child = AddChild(node, comment ? nkComment : nkCData);
+            const qsizetype textEnd = close < 0 ? N : close;
+            child->Text = Units::Make(T + lt + opening, textEnd - lt - opening);
+            if (close < 0)
+                return;
+            p = close + 3;
+            continue;
+        }
+
+        const Unit next = T[lt + 1];
+        if (next == '/') {
+            // The end tag of node, whatever name it carries.
+            const qsizetype q = FindTextStart(lt, elementMode);
+            if (lt - q - 1 >= 1) {
+                qsizetype begin = q + 1;
+                qsizetype end = lt;
+                TrimRange(T, begin, end);
+                node->Text = MakeDecoded<Units>(T + begin, end - begin);
+                node->Kind = FChildren.size() > FOpen.back().FirstChild ? nkElement : nkText;
+            }
+            const qsizetype gt = IndexOf('>', lt);
+            p = gt < 0 ? N : gt + 1;
+            Close();
+            continue;
+        }
+
+        if (next == '!' || next == '?') {
+            // Declarations, processing instructions, DOCTYPE and what follows
+            // them up to the next ordinary "<" are dropped.
+            qsizetype k = lt;
+            do {
+                k = IndexOf('<', k + 1);
+                if (k < 0)
+                    return;
+            } while (k + 1 < N && (T[k + 1] == '!' || T[k + 1] == '?'));
+            p = k;
+            continue;
+        }
+
+        const qsizetype gt = FindTagEnd(lt + 1);
+        TXMLDoc *child = AddChild(node, nkElement);
+        p = gt + 1;
+        if (T[gt - 1] == '/') {
+            ParseTag(child, lt + 1, gt - 1);
+        } else {
+            ParseTag(child, lt + 1, gt);
+            FOpen.push_back({ child, FChildren.size() });
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+void AppendIndent(QString &out, int depth)
+{
+    for (int i = 0; i < depth; ++i)
+        out += u'\t';
+}
+
+void AppendHead(QString &out, const TXMLDoc *node)
+{
+    out += u'<';
+    out += node->Name;
+    for (const TKeyValue &kv : node->Attributes) {
+        if (TrimW(kv.Key).isEmpty())
+            continue;
+        out += u' ';
+        out += kv.Key;
+        out += u"=\"";
+        out += XMLEncode(kv.Value);
+        out += u'"';
+    }
+}
+
+void AppendEndTag(QString &out, const TXMLDoc *node)
+{
+    out += u"</";
+    out += node->Name;
+    out += u'>';
+}
+
+// Lines split at CR, LF or CR LF; a final line break adds no empty line.
+std::vector<QStringView> SplitLines(QStringView text)
+{
+    std::vector<QStringView> lines;
+    qsizetype start = 0;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const QChar c = text[i];
+        if (c == u'\r' || c == u'\n') {
+            lines.push_back(text.sliced(start, i - start));
+            i += (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ? 2 : 1;
+            start = i;
+        } else {
+            ++i;
+        }
+    }
+    if (start < text.size())
+        lines.push_back(text.sliced(start));
+    return lines;
+}
+
+void AppendTextBlock(QString &out, const TXMLDoc *node, int depth)
+{
+    const std::vector<QStringView> lines = SplitLines(node->Text);
+    if (lines.size() == 1) {
+        out += XMLEncode(lines.front());
+    } else if (lines.size() > 1) {
+        for (const QStringView line : lines) {
+            out += LineBreak;
+            AppendIndent(out, depth);
+            out += u'\t';
+            out += XMLEncode(line);
+        }
+        out += LineBreak;
+        AppendIndent(out, depth);
+    }
+    AppendEndTag(out, node);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// TXMLDoc
+
+TXMLDoc::TXMLDoc() = default;
+
+TXMLDoc::TXMLDoc(TXMLDoc *parent)
+    : Encoder(parent ? parent->Encoder : nullptr)
+    , Parent(parent)
+{ }
+
+TXMLDoc::~TXMLDoc() = default;
+
+TXMLDoc *TXMLDoc::AddChild()
+{
+    auto *child = new TXMLDoc(this);
+    Children.Add(child);
+    return child;
+}
+
+TXMLDoc *TXMLDoc::AddElement(const QString &name)
+{
+    TXMLDoc *child = AddChild();
+    child->Kind = nkElement;
+    child->Name = name;
+    return child;
+}
+
+void TXMLDoc::Reset()
+{
+    Children.DestroyAll();
+    Attributes.Clear();
+    Name.clear();
+    Text.clear();
+    Kind = nkUnknown;
+    Encoder = nullptr;
+}
+
+void TXMLDoc::ParseText(QStringView text)
+{
+    TParser<TUtf16Units>(text.utf16(), text.size()).Parse(this);
+    HoistOnlyChild();
+}
+
+void TXMLDoc::HoistOnlyChild()
+{
+    // A document with one top-level node is that node.
+    if (Children.Count() != 1)
+        return;
+    TXMLDoc *only = Children.FItems.front();
+    Children.FItems.clear();
+    Name = std::move(only->Name);
+    Kind = only->Kind;
+    Text = std::move(only->Text);
+    Attributes.Swap(only->Attributes);
+    Children.FItems.swap(only->Children.FItems);
+    for (TXMLDoc *child : Children.FItems)
+        child->Parent = this;
+    delete only;
+}
+
+void TXMLDoc::LoadFromFile(const QString &fileName)
+{
+    LoadFromBytes(ReadFileBytesW(fileName));
+}
+
+void TXMLDoc::LoadFromStream(QIODevice &stream)
+{
+    LoadFromBytes(stream.readAll());
+}
+
+void TXMLDoc::LoadFromBytes(QByteArrayView bytes)
+{
+    Reset();
+    Encoder = Encoders().Detect(bytes).Encoder;
+    if (Encoder == TUTF8Encoder::Class()) {
+        const QByteArray mark = Encoder->GetBOM();
+        const QByteArrayView text = bytes.startsWith(mark) ? bytes.sliced(mark.size()) : bytes;
+        TParser<TUtf8Units>(reinterpret_cast<const unsigned char *>(text.data()), text.size()).Parse(this);
+        HoistOnlyChild();
+    } else {
+        ParseText(Encoder->Decode(bytes));
+    }
+}
+
+void TXMLDoc::LoadFromString(QStringView text)
+{
+    Reset();
+    ParseText(text);
+}
+
+QString TXMLDoc::AsText(int depth)
+{
+    QString out;
+    if (!Encoder)
+        Encoder = TUTF8Encoder::Class();
+    if (depth == 0) {
+        out += u"<?xml version=\"1.0\" encoding=\"";
+        out += QString::fromLatin1(Encoders().NameOf(Encoder));
+        out += u"\"?>";
+        out += LineBreak;
+    }
+
+    // Without recursion, so that any tree can be written.
+    struct TFrame
+    {
+        TXMLDoc *Node;
+        int Depth;
+        int Next;
+    };
+    std::vector<TFrame> open;
+    auto write = [&](TXMLDoc *node, int level) {
+        if (!node->Encoder)
+            node->Encoder = TUTF8Encoder::Class();
+        AppendIndent(out, level);
+        switch (node->Kind) {
+        case nkElement:
+            AppendHead(out, node);
+            if (!node->Text.isEmpty()) {
+                out += u'>';
+                AppendTextBlock(out, node, level);
+            } else if (node->ChildCount() > 0) {
+                out += u'>';
+                open.push_back({ node, level, 0 });
+            } else {
+                out += u"/>";
+            }
+            break;
+        case nkText:
+            AppendHead(out, node);
+            out += u'>';
+            AppendTextBlock(out, node, level);
+            break;
+        case nkCData:
+            out += u"<![CDATA[";
+            out += node->Text;
+            out += u"]]>";
+            break;
+        case nkComment:
+            out += u"<!--";
+            out += node->Text;
+            out += u"-->";
+            break;
+        case nkUnknown:
+            out += u"<!- unknown node named ";
+            out += node->Name;
+            out += u" ->";
+            break;
+        default:
+            out += u"<!- unhandled node type! node name is ";
+            out += node->Name;
+            out += u"->";
+            break;
+        }
+    };
+
+    write(this, depth);
+    while (!open.empty()) {
+        TFrame &frame = open.back();
+        if (frame.Next < frame.Node->ChildCount()) {
+            TXMLDoc *child = frame.Node->Child(frame.Next++);
+            const int level = frame.Depth + 1;
+            out += LineBreak;
+            write(child, level); // may grow the stack: frame is not used after this
+        } else {
+            out += LineBreak;
+            AppendIndent(out, frame.Depth);
+            AppendEndTag(out, frame.Node);
+            open.pop_back();
+        }
+    }
+    return out;
+}
+
+void TXMLDoc::SaveToFile(const QString &fileName)
+{
+    const QString text = AsText(0);
+    TEncoders::SaveTextToFile(fileName, text, true, Encoder);
+}
+
+void TXMLDoc::SaveToStream(QIODevice &stream)
+{
+    const QString text = AsText(0);
+    const QByteArray bytes = Encoder->Encode(text);
+    if (stream.write(bytes) != bytes.size())
+        throw Exception(QStringLiteral("Stream write error"));
+}
+
+bool TXMLDoc::IsNamed(QStringView name) const
+{
+    return IsElement() && SameTextW(Name, name);
+}
+
+namespace {
+
+// Readers lower-case the requested name first, as the reader stores names.
+QString LowerName(QStringView name)
+{
+    for (const QChar c : name) {
+        if (c.unicode() >= 0x80 || (c >= u'A' && c <= u'Z'))
+            return name.toString().toLower();
+    }
+    return name.toString();
+}
+
+} // namespace
+
+QString TXMLDoc::GetAttribute(QStringView name) const
+{
+    QString value;
+    Attributes.TryGetValue(LowerName(name), value);
+    return value;
+}
+
+bool TXMLDoc::HasAttribute(QStringView name) const
+{
+    return Attributes.ContainsKey(LowerName(name));
+}
+
+bool TXMLDoc::GetAttributeB(QStringView name) const
+{
+    const QString value = GetAttribute(name);
+    const QStringView v = TrimW(value);
+    return SameTextW(v, u"true") || SameTextW(v, u"yes") || v == u"1";
+}
+
+namespace {
+
+// A trimmed attribute value converted; empty gives 0, anything unconvertible
+// raises with the getter's name and the kind of number it expected.
+template<class T, class TTryConvert>
+T ConvertAttribute(const QString &raw, QStringView name, TTryConvert tryConvert, const char *getter, const char *what)
+{
+    const QStringView value = TrimW(raw);
+    T result = 0;
+    if (value.isEmpty())
+        return result;
+    if (!tryConvert(value, result))
+        throw EConvertError(QStringLiteral("%1: значение ключа %2 (%3) не является %4!")
+                                .arg(QLatin1StringView(getter), name, value, QString::fromUtf8(what)));
+    return result;
+}
+
+} // namespace
+
+double TXMLDoc::GetAttributeF(QStringView name) const
+{
+    return ConvertAttribute<double>(GetAttribute(name), name, TryXMLStrToFloat, "GetAttributeF", "вещественным числом");
+}
+
+int32_t TXMLDoc::GetAttributeI(QStringView name) const
+{
+    return ConvertAttribute<int32_t>(GetAttribute(name), name, TryStrToInt32, "GetAttributeI", "целым числом");
+}
+
+void TXMLDoc::SetAttribute(const QString &name, const QString &value)
+{
+    Attributes.SetValue(name, value);
+}
+
+void TXMLDoc::SetAttributeB(const QString &name, bool value)
+{
+    Attributes.SetValue(name, value ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+void TXMLDoc::SetAttributeF(const QString &name, double value)
+{
+    Attributes.SetValue(name, XMLFloatToStr(value));
+}
+
+void TXMLDoc::SetAttributeI(const QString &name, int32_t value)
+{
+    Attributes.SetValue(name, QString::number(value));
+}
