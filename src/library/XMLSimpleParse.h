@@ -65,6 +65,7 @@ public:
     // value is emptied when the key is absent.
     bool TryGetValue(QStringView key, QString &value) const;
     void Clear();
+    void Swap(TSimpleDictionary &other) noexcept;
 
     auto begin() const { return FItems.cbegin(); }
     auto end() const { return FItems.cend(); }
@@ -171,6 +172,7 @@ public:
 
 private:
     void Reset();
+    void ParseText(QStringView text);
 };
 
 // "&" "<" ">" '"' "'" to their five references ("&" first).
