@@ -9,7 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 
 namespace {
 
@@ -113,24 +113,35 @@ void BM_LoadLibrary(benchmark::State &state)
 }
 BENCHMARK(BM_LoadLibrary)->Unit(benchmark::kMillisecond);
 
+// This thread's CPU time in nanoseconds: the machine is shared, wall time is not ours.
+int64_t ThreadCpuNs()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
 // Both in one loop, alternating, so the ratio compares like with like.
 void BM_LoadToParseRatio(benchmark::State &state)
 {
-    using Clock = std::chrono::steady_clock;
-    Clock::duration parse {}, load {};
+    int64_t parse = 0, load = 0;
     for (auto _ : state) {
-        const auto t0 = Clock::now();
+        const int64_t t0 = ThreadCpuNs();
         TXMLDoc doc;
         doc.LoadFromBytes(LibraryXml());
-        const auto t1 = Clock::now();
-        TQuarvelLibrary library;
-        library.Load(doc);
-        const auto t2 = Clock::now();
-        benchmark::DoNotOptimize(library.LedLibrary.Count());
+        const int64_t t1 = ThreadCpuNs();
+        {
+            TQuarvelLibrary library;
+            library.Load(doc);
+            benchmark::DoNotOptimize(library.LedLibrary.Count());
+        }
+        const int64_t t2 = ThreadCpuNs();
         parse += t1 - t0;
         load += t2 - t1;
     }
-    state.counters["load/parse"] = double(load.count()) / double(parse.count());
+    state.counters["parse_ms"] = double(parse) / 1e6 / double(state.iterations());
+    state.counters["load_ms"] = double(load) / 1e6 / double(state.iterations());
+    state.counters["load/parse"] = double(load) / double(parse);
 }
 BENCHMARK(BM_LoadToParseRatio)->Unit(benchmark::kMillisecond);
 

@@ -560,8 +560,14 @@ TEST(QuarvelLibrary, AuthorDiagnosticsOnlyUnderDebugger)
 
 TEST(QuarvelLibrary, CommentBesideTheDocumentElement)
 {
-    auto lib = LoadLib(R"(<!-- generated --><library><leds><led Name="A"><bins><bin name="x" value="1"/></bins></led></leds></library>)");
-    EXPECT_EQ(lib->LedLibrary.Count(), 1);
+    // The comment keeps the document element from being hoisted into the root.
+    TXMLDoc doc;
+    doc.LoadFromString(u"<!-- generated --><library><leds><led Name=\"A\"><bins><bin name=\"x\" value=\"1\"/></bins></led></leds></library>");
+    ASSERT_TRUE(doc.Name.isEmpty());
+    ASSERT_EQ(doc.ChildCount(), 2);
+    TQuarvelLibrary lib;
+    lib.Load(doc);
+    EXPECT_EQ(lib.LedLibrary.Count(), 1);
 }
 
 TEST(QuarvelLibrary, LargeLibraryFirstAndLastMatches)

@@ -31,15 +31,38 @@ char32_t NextFolded(const char16_t *&p, const char16_t *end)
     return FoldChar(c);
 }
 
+char16_t FoldAscii(char16_t c) { return (c >= 'A' && c <= 'Z') ? char16_t(c + 32) : c; }
+
+// Case folding keeps every character in its plane, so equal texts have equal lengths.
 bool SameText(QStringView a, QStringView b)
 {
+    if (a.size() != b.size())
+        return false;
     const char16_t *p = a.utf16(), *pe = p + a.size();
     const char16_t *q = b.utf16(), *qe = q + b.size();
-    while (p < pe && q < qe) {
-        if (NextFolded(p, pe) != NextFolded(q, qe))
+    while (p < pe) {
+        const char16_t x = *p, y = *q;
+        if (x < 0x80 && y < 0x80) {
+            if (FoldAscii(x) != FoldAscii(y))
+                return false;
+            ++p;
+            ++q;
+        } else if (NextFolded(p, pe) != NextFolded(q, qe)) {
             return false;
+        }
     }
-    return p == pe && q == qe;
+    return q == qe;
+}
+
+size_t FoldedHash(QStringView name)
+{
+    uint64_t h = 14695981039346656037ull ^ uint64_t(name.size());
+    const char16_t *p = name.utf16(), *end = p + name.size();
+    while (p < end) {
+        const char32_t c = *p < 0x80 ? FoldAscii(*p++) : NextFolded(p, end);
+        h = (h ^ c) * 1099511628211ull;
+    }
+    return size_t(h ^ (h >> 31));
 }
 
 // Characters every Windows-1251 round trip keeps: ASCII and the basic Cyrillic block.
@@ -178,36 +201,77 @@ const TXMLDoc &LibraryRoot(const TXMLDoc &doc)
     return *only;
 }
 
+// Presence and value in one look-up (the names asked for are lower case, as stored).
+bool TryAttribute(const TXMLDoc &node, QStringView name, QString &value)
+{
+    return node.Attributes.TryGetValue(name, value);
+}
+
+// The caption attribute when present, else the name.
+QString CaptionOf(const TXMLDoc &node, const QString &name)
+{
+    QString caption;
+    return TryAttribute(node, u"caption", caption) ? AnsiText(caption) : name;
+}
+
 QStringList SplitList(const QString &text) { return text.split(u';', Qt::SkipEmptyParts); }
 
 } // namespace
 
 // ---- TNameIndex ---------------------------------------------------------------
 
-size_t TNameIndex::THash::operator()(QStringView name) const noexcept
+void TNameIndex::Clear()
 {
-    uint64_t h = 14695981039346656037ull;
-    const char16_t *p = name.utf16(), *end = p + name.size();
-    while (p < end) {
-        h ^= NextFolded(p, end);
-        h *= 1099511628211ull;
-    }
-    return size_t(h ^ (h >> 29));
+    FSlots.clear();
+    FCount = 0;
 }
 
-bool TNameIndex::TEqual::operator()(QStringView a, QStringView b) const noexcept { return SameText(a, b); }
+size_t TNameIndex::SlotOf(QStringView name, size_t hash) const
+{
+    const size_t mask = FSlots.size() - 1;
+    size_t i = hash & mask;
+    while (FSlots[i].Entry.First >= 0 && !(FSlots[i].Hash == hash && SameText(FSlots[i].Key, name)))
+        i = (i + 1) & mask;
+    return i;
+}
+
+void TNameIndex::Grow()
+{
+    std::vector<TSlot> old(std::max<size_t>(16, FSlots.size() * 2));
+    old.swap(FSlots);
+    const size_t mask = FSlots.size() - 1;
+    for (TSlot &slot : old) {
+        if (slot.Entry.First < 0)
+            continue;
+        size_t i = slot.Hash & mask;
+        while (FSlots[i].Entry.First >= 0)
+            i = (i + 1) & mask;
+        FSlots[i] = std::move(slot);
+    }
+}
 
 void TNameIndex::Add(const QString &name, int position)
 {
-    const auto [it, added] = FMap.try_emplace(name, TEntry { position, position });
-    if (!added)
-        it->second.Last = position;
+    if ((FCount + 1) * 2 > FSlots.size())
+        Grow();
+    const size_t hash = FoldedHash(name);
+    TSlot &slot = FSlots[SlotOf(name, hash)];
+    if (slot.Entry.First >= 0) {
+        slot.Entry.Last = position;
+        return;
+    }
+    slot.Key = name;
+    slot.Hash = hash;
+    slot.Entry = { position, position };
+    ++FCount;
 }
 
 const TNameIndex::TEntry *TNameIndex::Find(QStringView name) const
 {
-    const auto it = FMap.find(name);
-    return it == FMap.end() ? nullptr : &it->second;
+    if (FSlots.empty())
+        return nullptr;
+    const TSlot &slot = FSlots[SlotOf(name, FoldedHash(name))];
+    return slot.Entry.First >= 0 ? &slot.Entry : nullptr;
 }
 
 // ---- Numbers ------------------------------------------------------------------
@@ -229,7 +293,7 @@ void TTagsLibrary::Load(const TXMLDoc &root)
             if (child->IsNamed(u"tag-group")) {
                 TTagGroup group;
                 group.Name = AnsiText(child->GetAttribute(u"name"));
-                group.Caption = child->HasAttribute(u"caption") ? AnsiText(child->GetAttribute(u"caption")) : group.Name;
+                group.Caption = CaptionOf(*child, group.Name);
                 TagGroups.push_back(std::move(group));
                 const auto groupIndex = int32_t(TagGroups.size() - 1);
                 ForEachChild(*child, u"tag", [&](const TXMLDoc &tag) { AddTag(tag, groupIndex); });
@@ -249,7 +313,7 @@ void TTagsLibrary::AddTag(const TXMLDoc &node, int32_t group)
     tag.Name = AnsiText(node.GetAttribute(u"name"));
     tag.Image = AnsiText(node.GetAttribute(u"image"));
     tag.Includes = AnsiText(node.GetAttribute(u"includes"));
-    tag.Caption = node.HasAttribute(u"caption") ? AnsiText(node.GetAttribute(u"caption")) : tag.Name;
+    tag.Caption = CaptionOf(node, tag.Name);
     FIndex.Add(tag.Name, tag.Index);
     Tags.push_back(std::move(tag));
 }
@@ -731,24 +795,27 @@ void ReadLedTags(TLedData &led, const TXMLDoc &node, const TTagsLibrary &tags)
     ExchangeSort(led.Tags, [](const TLedTag &a, const TLedTag &b) { return a.TagIndex < b.TagIndex; });
 }
 
-void ReadKnownLimits(TLedData &led, const TXMLDoc &node)
+// Returns whether the element gives a limit of its own.
+bool ReadKnownLimits(TLedData &led, const TXMLDoc &node)
 {
     double v = 0;
-    if (node.HasAttribute(u"lowest-known")) {
-        const QString value = node.GetAttribute(u"lowest-known");
+    QString value;
+    const bool hasLowest = TryAttribute(node, u"lowest-known", value);
+    if (hasLowest) {
         if (TryStrToFloatAnySep(value, v))
             led.LowestKnown = float(v - 0.001);
         else if (const TBin *bin = led.Bins->FindBin(value))
             led.LowestKnown = float(double(bin->Flux) - 0.001);
     }
-    if (node.HasAttribute(u"highest-known")) {
+    const bool hasHighest = TryAttribute(node, u"highest-known", value);
+    if (hasHighest) {
         // A number below the lower limit can only be a bin name.
-        const QString value = node.GetAttribute(u"highest-known");
         if (TryStrToFloatAnySep(value, v) && v >= double(led.LowestKnown))
             led.HighestKnown = float(v + 0.001);
         else if (const TBin *bin = led.Bins->FindBin(value))
             led.HighestKnown = float(double(bin->Flux) + 0.001);
     }
+    return hasLowest || hasHighest || node.GetAttribute(u"known") == u"all";
 }
 
 } // namespace
@@ -756,8 +823,8 @@ void ReadKnownLimits(TLedData &led, const TXMLDoc &node)
 std::unique_ptr<TLedData> TQuarvelLibrary::ReadLed(const TXMLDoc &node)
 {
     auto led = std::make_unique<TLedData>();
-    if (node.HasAttribute(u"copy-of")) {
-        const QString source = node.GetAttribute(u"copy-of");
+    QString source;
+    if (TryAttribute(node, u"copy-of", source)) {
         const int index = LedLibrary.IndexOf(AnsiText(source), false);
         if (index < 0)
             throw Exception(QStringLiteral("LED declared as ") + source + QStringLiteral(", but source not found"));
@@ -845,9 +912,10 @@ std::unique_ptr<TLedData> TQuarvelLibrary::ReadLed(const TXMLDoc &node)
 
 void TQuarvelLibrary::ReadBins(TLedData &led, const TXMLDoc &node)
 {
-    const bool isReference = node.HasAttribute(u"reference");
+    QString reference;
+    const bool isReference = TryAttribute(node, u"reference", reference);
     if (isReference) {
-        led.Bins = BinsLibrary.FindById(node.GetAttribute(u"reference"));
+        led.Bins = BinsLibrary.FindById(reference);
         if (!led.Bins)
             throw Exception(led.Name + QStringLiteral(" - binning not found"));
     } else {
@@ -857,9 +925,7 @@ void TQuarvelLibrary::ReadBins(TLedData &led, const TXMLDoc &node)
         bins->LoadFrom(node);
         led.Bins = BinsLibrary.Append(std::move(bins));
     }
-    ReadKnownLimits(led, node);
-    if (isReference && !node.HasAttribute(u"lowest-known") && !node.HasAttribute(u"highest-known")
-        && node.GetAttribute(u"known") != u"all")
+    if (!ReadKnownLimits(led, node) && isReference)
         DebugMessage(QStringLiteral("Reference w/o range : ") + led.Name);
 }
 

@@ -21,7 +21,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 class TXMLDoc;
@@ -31,33 +30,34 @@ class TXMLDoc;
 double StrToFloatAnySep(QStringView text);
 
 // Case-insensitive index of names to the first and the last position that carry
-// them; positions are added in ascending order.
+// them; positions are added in ascending order. Open addressing in one array:
+// the library holds thousands of names and is built on every start.
 class TNameIndex
 {
 public:
     struct TEntry
     {
-        int First;
-        int Last;
+        int First = -1; // -1 marks a free slot
+        int Last = -1;
     };
 
     void Add(const QString &name, int position);
     const TEntry *Find(QStringView name) const;
-    void Clear() { FMap.clear(); }
-    void Reserve(size_t count) { FMap.reserve(count); }
+    void Clear();
 
 private:
-    struct THash
+    struct TSlot
     {
-        using is_transparent = void;
-        size_t operator()(QStringView name) const noexcept;
+        QString Key;
+        size_t Hash = 0;
+        TEntry Entry;
     };
-    struct TEqual
-    {
-        using is_transparent = void;
-        bool operator()(QStringView a, QStringView b) const noexcept;
-    };
-    std::unordered_map<QString, TEntry, THash, TEqual> FMap;
+
+    size_t SlotOf(QStringView name, size_t hash) const;
+    void Grow();
+
+    std::vector<TSlot> FSlots; // size is zero or a power of two, at most half used
+    size_t FCount = 0;
 };
 
 // ---- Tags -----------------------------------------------------------------
