@@ -81,14 +81,22 @@ const QByteArray &LibraryXml()
     return xml;
 }
 
-const TXMLDoc &ParsedLibrary()
+// The parsed document and the library built from it, made once.
+struct TBuilt
 {
-    static TXMLDoc *doc = [] {
-        auto *result = new TXMLDoc;
-        result->LoadFromBytes(LibraryXml());
-        return result;
-    }();
-    return *doc;
+    TXMLDoc Doc;
+    TQuarvelLibrary Library;
+    TBuilt()
+    {
+        Doc.LoadFromBytes(LibraryXml());
+        Library.Load(Doc);
+    }
+};
+
+const TBuilt &Built()
+{
+    static const TBuilt built;
+    return built;
 }
 
 void BM_ParseLibraryXml(benchmark::State &state)
@@ -104,7 +112,7 @@ BENCHMARK(BM_ParseLibraryXml)->Unit(benchmark::kMillisecond);
 
 void BM_LoadLibrary(benchmark::State &state)
 {
-    const TXMLDoc &doc = ParsedLibrary();
+    const TXMLDoc &doc = Built().Doc;
     for (auto _ : state) {
         TQuarvelLibrary library;
         library.Load(doc);
@@ -145,16 +153,6 @@ void BM_LoadToParseRatio(benchmark::State &state)
 }
 BENCHMARK(BM_LoadToParseRatio)->Unit(benchmark::kMillisecond);
 
-const TQuarvelLibrary &BuiltLibrary()
-{
-    static TQuarvelLibrary *library = [] {
-        auto *result = new TQuarvelLibrary;
-        result->Load(ParsedLibrary());
-        return result;
-    }();
-    return *library;
-}
-
 QStringList LookupNames()
 {
     // Primary names, synonyms in other letter cases, and misses.
@@ -178,34 +176,35 @@ QStringList LookupNames()
     return names;
 }
 
-void BM_FindLED(benchmark::State &state)
+// Calls lookup on the names of LookupNames in turn.
+template<typename F>
+void RunLookups(benchmark::State &state, F lookup)
 {
-    const TQuarvelLibrary &library = BuiltLibrary();
+    const TQuarvelLibrary &library = Built().Library;
     const QStringList names = LookupNames();
     qsizetype i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(library.FindLED(names[i]));
+        benchmark::DoNotOptimize(lookup(library, names[i]));
         i = (i + 1) % names.size();
     }
+}
+
+void BM_FindLED(benchmark::State &state)
+{
+    RunLookups(state, [](const TQuarvelLibrary &library, const QString &name) { return library.FindLED(name); });
 }
 BENCHMARK(BM_FindLED);
 
 void BM_NextLEDName(benchmark::State &state)
 {
-    const TQuarvelLibrary &library = BuiltLibrary();
-    const QStringList names = LookupNames();
-    qsizetype i = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(library.NextLEDName(names[i]));
-        i = (i + 1) % names.size();
-    }
+    RunLookups(state, [](const TQuarvelLibrary &library, const QString &name) { return library.NextLEDName(name); });
 }
 BENCHMARK(BM_NextLEDName);
 
 void BM_FindLEDFuzzyScore(benchmark::State &state)
 {
     // The slowest path: no exact or prefix match, every name scored.
-    const TQuarvelLibrary &library = BuiltLibrary();
+    const TQuarvelLibrary &library = Built().Library;
     int length = 0;
     for (auto _ : state)
         benchmark::DoNotOptimize(library.LedLibrary.FindLEDFuzzy(u"maker 1999 wht", true, length));

@@ -578,18 +578,36 @@ namespace {
 
 bool IsAsciiAlnum(char16_t c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-char16_t AsciiLower(char16_t c) { return (c >= 'A' && c <= 'Z') ? char16_t(c + 32) : c; }
-
 // How long a beginning of query occurs in order among the letters and digits of name.
 int FuzzyScore(QStringView name, const std::u16string &query)
 {
     size_t k = 0;
     for (const QChar ch : name) {
         const char16_t c = ch.unicode();
-        if (IsAsciiAlnum(c) && AsciiLower(c) == query[k] && ++k == query.size())
+        if (IsAsciiAlnum(c) && FoldAscii(c) == query[k] && ++k == query.size())
             break;
     }
     return int(k);
+}
+
+// The first LED with the highest score over all its names.
+const TLedData *BestFuzzyMatch(const std::vector<std::unique_ptr<TLedData>> &leds, const std::u16string &query,
+                               int &bestScore)
+{
+    const TLedData *best = nullptr;
+    bestScore = 0;
+    for (const auto &led : leds) {
+        for (const QString &name : led->Names) {
+            const int score = FuzzyScore(name, query);
+            if (score > bestScore) {
+                bestScore = score;
+                best = led.get();
+                if (size_t(score) == query.size()) // nothing later can do better
+                    return best;
+            }
+        }
+    }
+    return best;
 }
 
 } // namespace
@@ -615,22 +633,13 @@ const TLedData *TLedLibrary::FindLEDFuzzy(QStringView text, bool allowPrefix, in
     std::u16string query;
     for (const QChar ch : text) {
         if (IsAsciiAlnum(ch.unicode()))
-            query.push_back(AsciiLower(ch.unicode()));
+            query.push_back(FoldAscii(ch.unicode()));
     }
     constexpr int kMinScore = 3;
     if (query.size() < size_t(kMinScore))
         return nullptr;
-    const TLedData *best = nullptr;
     int bestScore = 0;
-    for (const auto &led : Leds) {
-        for (const QString &name : led->Names) {
-            const int score = FuzzyScore(name, query);
-            if (score > bestScore) {
-                bestScore = score;
-                best = led.get();
-            }
-        }
-    }
+    const TLedData *best = BestFuzzyMatch(Leds, query, bestScore);
     if (bestScore < kMinScore)
         return nullptr;
     matchLength = bestScore;
@@ -671,24 +680,37 @@ void TQuarvelLibrary::LoadLeds(const TXMLDoc &root)
 
 namespace {
 
+// Children that need more than copying one attribute into one field.
 enum class TLedChild {
     Synonym,
     ColorBinsImage,
     FluxMultiplier,
-    Picture,
-    PngPicture,
     BinningTemperature,
     MaxReasonableCurrent,
-    Units,
     Tags,
-    Url,
-    CurveCurrentVoltage,
-    CurveLuxCurrent,
-    CurveLuxTemp,
-    CurveLuxAngle,
     CurveVoltageTemp,
     Added,
     Bins,
+    FirstTextField, // then the entries of kTextFields, in order
+};
+
+// Children whose one attribute becomes a field as it stands.
+struct TTextField
+{
+    const char16_t *Element;
+    const char16_t *Attribute;
+    QString TLedData::*Field;
+};
+
+constexpr TTextField kTextFields[] = {
+    { u"picture", u"filename", &TLedData::Picture },
+    { u"png-picture", u"filename", &TLedData::PngPicture },
+    { u"units", u"value", &TLedData::Units },
+    { u"url", u"value", &TLedData::Url },
+    { u"curve-current-voltage", u"filename", &TLedData::CurveCurrentVoltage },
+    { u"curve-lux-current", u"filename", &TLedData::CurveLuxCurrent },
+    { u"curve-lux-temp", u"filename", &TLedData::CurveLuxTemp },
+    { u"curve-lux-angle", u"filename", &TLedData::CurveLuxAngle },
 };
 
 // Element name -> kind, one hash look-up per child instead of a chain of comparisons.
@@ -700,23 +722,18 @@ const TNameIndex &LedChildKinds()
             { u"synonym", TLedChild::Synonym },
             { u"color-bins-image", TLedChild::ColorBinsImage },
             { u"flux-multiplier", TLedChild::FluxMultiplier },
-            { u"picture", TLedChild::Picture },
-            { u"png-picture", TLedChild::PngPicture },
             { u"binning-temperature", TLedChild::BinningTemperature },
             { u"max-reasonable-current", TLedChild::MaxReasonableCurrent },
-            { u"units", TLedChild::Units },
             { u"tags", TLedChild::Tags },
-            { u"url", TLedChild::Url },
-            { u"curve-current-voltage", TLedChild::CurveCurrentVoltage },
-            { u"curve-lux-current", TLedChild::CurveLuxCurrent },
-            { u"curve-lux-temp", TLedChild::CurveLuxTemp },
-            { u"curve-lux-angle", TLedChild::CurveLuxAngle },
             { u"curve-voltage-temp", TLedChild::CurveVoltageTemp },
             { u"added", TLedChild::Added },
             { u"bins", TLedChild::Bins },
         };
         for (const auto &[name, kind] : kinds)
             result.Add(QString::fromUtf16(name), int(kind));
+        int kind = int(TLedChild::FirstTextField);
+        for (const TTextField &field : kTextFields)
+            result.Add(QString::fromUtf16(field.Element), kind++);
         return result;
     }();
     return index;
@@ -855,12 +872,6 @@ std::unique_ptr<TLedData> TQuarvelLibrary::ReadLed(const TXMLDoc &node)
         case TLedChild::FluxMultiplier:
             led->FluxMultiplier = float(StrToFloatAnySep(child->GetAttribute(u"value")));
             break;
-        case TLedChild::Picture:
-            led->Picture = child->GetAttribute(u"filename");
-            break;
-        case TLedChild::PngPicture:
-            led->PngPicture = child->GetAttribute(u"filename");
-            break;
         case TLedChild::BinningTemperature: {
             const QString value = child->GetAttribute(u"value");
             if (value != u"-")
@@ -873,26 +884,8 @@ std::unique_ptr<TLedData> TQuarvelLibrary::ReadLed(const TXMLDoc &node)
                 led->MaxReasonableCurrent = StrToIntDef(value, 0);
             break;
         }
-        case TLedChild::Units:
-            led->Units = child->GetAttribute(u"value");
-            break;
         case TLedChild::Tags:
             ReadLedTags(*led, *child, TagsLibrary);
-            break;
-        case TLedChild::Url:
-            led->Url = child->GetAttribute(u"value");
-            break;
-        case TLedChild::CurveCurrentVoltage:
-            led->CurveCurrentVoltage = child->GetAttribute(u"filename");
-            break;
-        case TLedChild::CurveLuxCurrent:
-            led->CurveLuxCurrent = child->GetAttribute(u"filename");
-            break;
-        case TLedChild::CurveLuxTemp:
-            led->CurveLuxTemp = child->GetAttribute(u"filename");
-            break;
-        case TLedChild::CurveLuxAngle:
-            led->CurveLuxAngle = child->GetAttribute(u"filename");
             break;
         case TLedChild::CurveVoltageTemp:
             ReadVoltageTemp(*led, *child);
@@ -903,6 +896,11 @@ std::unique_ptr<TLedData> TQuarvelLibrary::ReadLed(const TXMLDoc &node)
         case TLedChild::Bins:
             ReadBins(*led, *child);
             break;
+        default: {
+            const TTextField &text = kTextFields[kind->First - int(TLedChild::FirstTextField)];
+            (*led).*text.Field = child->GetAttribute(text.Attribute);
+            break;
+        }
         }
     }
     if (!led->Bins)
