@@ -24,7 +24,8 @@ QByteArray MakeLibraryXml()
     for (int g = 0; g < 10; ++g) {
         x += QStringLiteral("<tag-group name=\"group%1\" caption=\"Группа %1\">\n").arg(g);
         for (int t = 0; t < 8; ++t)
-            x += QStringLiteral("<tag name=\"tag%1_%2\" caption=\"Тег %1.%2\" image=\"img%1_%2\" includes=\"tag%1_%3\"/>\n")
+            x += QStringLiteral(
+                "<tag name=\"tag%1_%2\" caption=\"Тег %1.%2\" image=\"img%1_%2\" includes=\"tag%1_%3\"/>\n")
                      .arg(g)
                      .arg(t)
                      .arg((t + 1) % 8);
@@ -62,11 +63,15 @@ QByteArray MakeLibraryXml()
                  .arg(1 + n % 12, 2, 10, QLatin1Char('0'))
                  .arg(2010 + n % 15);
         if (n % 2) {
-            x += QStringLiteral("  <bins reference=\"shared%1\" lowest-known=\"S2\" highest-known=\"S7\"/>\n").arg(n % 50);
+            x += QStringLiteral("  <bins reference=\"shared%1\" lowest-known=\"S2\" highest-known=\"S7\"/>\n")
+                     .arg(n % 50);
         } else {
             x += QStringLiteral("  <bins values-type=\"range\" lowest-known=\"60\" highest-known=\"110\">\n");
             for (int i = 0; i < 8; ++i)
-                x += QStringLiteral("    <bin name=\"R%1\" low=\"%2\" high=\"%3\"/>\n").arg(i).arg(50 + i * 10).arg(60 + i * 10);
+                x += QStringLiteral("    <bin name=\"R%1\" low=\"%2\" high=\"%3\"/>\n")
+                         .arg(i)
+                         .arg(50 + i * 10)
+                         .arg(60 + i * 10);
             x += QStringLiteral("  </bins>\n");
         }
         x += QStringLiteral("</led>\n");
@@ -177,8 +182,7 @@ QStringList LookupNames()
 }
 
 // Calls lookup on the names of LookupNames in turn.
-template<typename F>
-void RunLookups(benchmark::State &state, F lookup)
+template<typename F> void RunLookups(benchmark::State &state, F lookup)
 {
     const TQuarvelLibrary &library = Built().Library;
     const QStringList names = LookupNames();

@@ -1,12 +1,11 @@
 #include "library/QuarvelLibrary.h"
-
 #include "library/XMLSimpleParse.h"
 #include "platform/Debugger.h"
 
 #include <QDate>
 
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include <functional>
 
@@ -69,7 +68,10 @@ std::vector<bool> KnownFlags(const TLedData &led)
     return result;
 }
 
-double Day(int year, int month, int day) { return double(QDate(1899, 12, 30).daysTo(QDate(year, month, day))); }
+double Day(int year, int month, int day)
+{
+    return double(QDate(1899, 12, 30).daysTo(QDate(year, month, day)));
+}
 
 } // namespace
 
@@ -123,6 +125,23 @@ TEST(QuarvelLibrary, BinTablesByTypeSortedAndShared)
     EXPECT_EQ(desc->Bins->Id, QStringLiteral("Desc.bins"));
     EXPECT_EQ(desc->Bins->FindBin(u"d2"), &desc->Bins->Items[1]);
     EXPECT_EQ(desc->Bins->FindBin(u"D4"), nullptr);
+}
+
+TEST(QuarvelLibrary, HugeBinTableIsSortedToo)
+{
+    // Past the size where the quadratic sort would stall loading.
+    QString xml = QStringLiteral("<library><leds><led Name=\"Big\"><bins>");
+    for (int i = 5000; i > 0; --i)
+        xml += QStringLiteral("<bin name=\"b%1\" value=\"%1\"/>").arg(i);
+    xml += QStringLiteral("</bins></led></leds></library>");
+    TXMLDoc doc;
+    doc.LoadFromString(xml);
+    TQuarvelLibrary lib;
+    lib.Load(doc);
+    const std::vector<float> fluxes = Fluxes(*lib.FindLED(u"big"));
+    ASSERT_EQ(fluxes.size(), 5000u);
+    EXPECT_TRUE(std::is_sorted(fluxes.begin(), fluxes.end()));
+    EXPECT_EQ(fluxes.front(), 1.0f);
 }
 
 TEST(QuarvelLibrary, KnownLimits)
@@ -241,15 +260,15 @@ TEST(QuarvelLibrary, AbortingErrors)
 {
     EXPECT_EQ(LoadError(R"(<library><leds>
         <led Name="A" copy-of="B"/><led Name="B"><bins><bin name="x" value="1"/></bins></led></leds></library>)"),
-              QStringLiteral("LED declared as B, but source not found"));
+        QStringLiteral("LED declared as B, but source not found"));
     EXPECT_EQ(LoadError(R"(<library><leds><led Name="A"><bins reference="nope"/></led></leds></library>)"),
-              QStringLiteral("A - binning not found"));
+        QStringLiteral("A - binning not found"));
     EXPECT_EQ(LoadError(R"(<library><leds><led Name="A"><units value="lm"/></led></leds></library>)"),
-              QStringLiteral("No binning found : A"));
+        QStringLiteral("No binning found : A"));
     // Bins library tables are read before the LEDs, whatever the file order.
     EXPECT_EQ(LoadError(R"(<library><leds><led Name="A"><bins reference="T"/></led></leds>
         <bins-library><library id="T"><bins><bin name="x" value="1"/></bins></library></bins-library></library>)"),
-              QString());
+        QString());
 
     const char *badNumbers[] = {
         R"(<r><leds><led Name="A"><flux-multiplier value="x"/><bins><bin name="a" value="1"/></bins></led></leds></r>)",
@@ -303,7 +322,8 @@ TEST(QuarvelLibrary, EightBitNames)
 {
     // A character Windows-1251 lacks reads "?", as in an 8-bit string; look-ups
     // that take 8-bit names reduce their argument the same way.
-    auto lib = LoadLib(R"(<library><leds><led Name="LED✓"><bins><bin name="a" value="1"/></bins></led></leds></library>)");
+    auto lib
+        = LoadLib(R"(<library><leds><led Name="LED✓"><bins><bin name="a" value="1"/></bins></led></leds></library>)");
     const TLedData *led = lib->LedLibrary.Leds[0].get();
     EXPECT_EQ(led->Name, QStringLiteral("LED✓"));
     EXPECT_EQ(led->Names, QStringList { "LED?" });
@@ -327,6 +347,7 @@ TEST(QuarvelLibrary, TagsLinksAndLedTags)
             <led Name="A"><tags value="power;;WHITE"/><bins><bin name="a" value="1"/></bins></led>
             <led Name="B"><tags value="big; white"/><bins><bin name="a" value="1"/></bins></led>
             <led Name="C" copy-of="A"><tags value="self"/></led>
+            <led Name="D"><tags value="white;big;big"/><bins><bin name="a" value="1"/></bins></led>
           </leds></library>)");
     });
     const TTagsLibrary &tags = lib->TagsLibrary;
@@ -359,6 +380,9 @@ TEST(QuarvelLibrary, TagsLinksAndLedTags)
     // " white" (leading space) is no tag; big's links come in as implied.
     EXPECT_THAT(tagList(u"B"), ElementsAre(std::pair(0, true), std::pair(1, false), std::pair(2, true)));
     EXPECT_THAT(tagList(u"C"), ElementsAre(std::pair(2, false)));
+    // A given tag that another given tag includes is marked implied.
+    EXPECT_THAT(
+        tagList(u"D"), ElementsAre(std::pair(0, true), std::pair(1, false), std::pair(1, false), std::pair(2, true)));
 
     EXPECT_THAT(diagnostics, HasSubstr(" - Tag link for tag self with name self not found! - \n"));
     EXPECT_THAT(diagnostics, HasSubstr(" - Tag link for tag big with name nothing not found! - \n"));
@@ -457,7 +481,8 @@ TEST(QuarvelLibrary, GroupsIndexesAndNews)
 
 TEST(QuarvelLibrary, NewsUsesTheClockAndTheWindow)
 {
-    EXPECT_EQ(LibraryToday(), Day(QDate::currentDate().year(), QDate::currentDate().month(), QDate::currentDate().day()));
+    EXPECT_EQ(
+        LibraryToday(), Day(QDate::currentDate().year(), QDate::currentDate().month(), QDate::currentDate().day()));
     // 30 days before 31 March is 1 March: an LED added that day is no longer news.
     SetLibraryTodayForTesting(Day(2024, 3, 31));
     auto lib = LoadLib(R"(<library><groups><group special="news"/></groups><leds>
@@ -482,9 +507,7 @@ TEST(QuarvelLibrary, Neighbours)
     const Case cases[] = {
         { u"A", "", "B-syn" }, // first item of the first group
         { u"b", "a", "d" }, // first and last items standing for B
-        { u"B-SYN", "a", "d" },
-        { u"C", "nobody", "b" },
-        { u"D", "b", "" }, // last item of the last ordinary group
+        { u"B-SYN", "a", "d" }, { u"C", "nobody", "b" }, { u"D", "b", "" }, // last item of the last ordinary group
         { u"E", "", "" }, // in no ordinary group
         { u"missing", "", "" }, // no such LED
     };
@@ -545,11 +568,11 @@ TEST(QuarvelLibrary, AuthorDiagnosticsOnlyUnderDebugger)
       </leds></library>)";
     const std::string text = Diagnostics([&] { LoadLib(xml); });
     EXPECT_EQ(text,
-              " - Reference w/o range : A - \n"
-              " - Tag group Name duplicate: \"G\" - \n"
-              " - Tag Name duplicate: \"T\" - \n"
-              " - NOT FOUND LED in Group Grp named ghost - \n"
-              " - LED NAME DUPLICATE Dup - \n");
+        " - Reference w/o range : A - \n"
+        " - Tag group Name duplicate: \"G\" - \n"
+        " - Tag Name duplicate: \"T\" - \n"
+        " - NOT FOUND LED in Group Grp named ghost - \n"
+        " - LED NAME DUPLICATE Dup - \n");
 
     Platform::SetDebuggerPresentForTesting(false);
     testing::internal::CaptureStderr();
@@ -562,7 +585,8 @@ TEST(QuarvelLibrary, CommentBesideTheDocumentElement)
 {
     // The comment keeps the document element from being hoisted into the root.
     TXMLDoc doc;
-    doc.LoadFromString(u"<!-- generated --><library><leds><led Name=\"A\"><bins><bin name=\"x\" value=\"1\"/></bins></led></leds></library>");
+    doc.LoadFromString(u"<!-- generated --><library><leds><led Name=\"A\"><bins><bin name=\"x\" "
+                       u"value=\"1\"/></bins></led></leds></library>");
     ASSERT_TRUE(doc.Name.isEmpty());
     ASSERT_EQ(doc.ChildCount(), 2);
     TQuarvelLibrary lib;
@@ -575,7 +599,8 @@ TEST(QuarvelLibrary, LargeLibraryFirstAndLastMatches)
     // Many LEDs sharing names: the index must give the same first and last matches as a scan.
     QString xml = QStringLiteral("<library><leds>");
     for (int i = 0; i < 300; ++i)
-        xml += QStringLiteral("<led Name=\"L%1\"><synonym value=\"Family%2\"/><bins><bin name=\"x\" value=\"1\"/></bins></led>")
+        xml += QStringLiteral(
+            "<led Name=\"L%1\"><synonym value=\"Family%2\"/><bins><bin name=\"x\" value=\"1\"/></bins></led>")
                    .arg(i)
                    .arg(i % 7);
     xml += QStringLiteral("</leds></library>");
@@ -600,7 +625,8 @@ TEST(QuarvelLibrary, LargeLibraryFirstAndLastMatches)
 TEST(QuarvelLibrary, GlobalLibraryIsCreatedOnce)
 {
     TXMLDoc doc;
-    doc.LoadFromString(u"<library><leds><led Name=\"G\"><bins><bin name=\"x\" value=\"1\"/></bins></led></leds></library>");
+    doc.LoadFromString(
+        u"<library><leds><led Name=\"G\"><bins><bin name=\"x\" value=\"1\"/></bins></led></leds></library>");
     EXPECT_FALSE(IsGlobalLibraryCreated());
     CreateGlobalLibrary(doc);
     ASSERT_TRUE(IsGlobalLibraryCreated());

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cmath>
 
 namespace {
 
@@ -31,7 +30,10 @@ char32_t NextFolded(const char16_t *&p, const char16_t *end)
     return FoldChar(c);
 }
 
-char16_t FoldAscii(char16_t c) { return (c >= 'A' && c <= 'Z') ? char16_t(c + 32) : c; }
+char16_t FoldAscii(char16_t c)
+{
+    return (c >= 'A' && c <= 'Z') ? char16_t(c + 32) : c;
+}
 
 // Case folding keeps every character in its plane, so equal texts have equal lengths.
 bool SameText(QStringView a, QStringView b)
@@ -84,9 +86,11 @@ QString AnsiText(const QString &text)
 
 // ---- Numbers and dates ------------------------------------------------------
 
+// The XML layer's conversion is the library's: "," or "." as the separator in
+// any locale, empty, malformed or overflowing text refused.
 bool TryStrToFloatAnySep(QStringView text, double &value)
 {
-    return !text.isEmpty() && TryXMLStrToFloat(text, value) && std::isfinite(value);
+    return TryXMLStrToFloat(text, value);
 }
 
 // Leading spaces, an optional sign and decimal digits, within 32 bits.
@@ -151,8 +155,7 @@ constexpr size_t kExchangeSortLimit = 2048;
 // this gives, which users see (which of two equal bins is listed first), so it is
 // kept; only a huge table falls back to a stable sort. With steps given, only the
 // first positions are settled (enough for a cut list).
-template<typename T, typename Less>
-void ExchangeSort(std::vector<T> &items, Less less, size_t steps = SIZE_MAX)
+template<typename T, typename Less> void ExchangeSort(std::vector<T> &items, Less less, size_t steps = SIZE_MAX)
 {
     const size_t n = items.size();
     if (steps >= n && n > kExchangeSortLimit) {
@@ -169,8 +172,7 @@ void ExchangeSort(std::vector<T> &items, Less less, size_t steps = SIZE_MAX)
 
 // ---- XML helpers ------------------------------------------------------------
 
-template<typename F>
-void ForEachChild(const TXMLDoc &node, QStringView name, F f)
+template<typename F> void ForEachChild(const TXMLDoc &node, QStringView name, F f)
 {
     for (const TXMLDoc *child : node.Children) {
         if (child->IsNamed(name))
@@ -214,7 +216,10 @@ QString CaptionOf(const TXMLDoc &node, const QString &name)
     return TryAttribute(node, u"caption", caption) ? AnsiText(caption) : name;
 }
 
-QStringList SplitList(const QString &text) { return text.split(u';', Qt::SkipEmptyParts); }
+QStringList SplitList(const QString &text)
+{
+    return text.split(u';', Qt::SkipEmptyParts);
+}
 
 } // namespace
 
@@ -278,10 +283,7 @@ const TNameIndex::TEntry *TNameIndex::Find(QStringView name) const
 
 double StrToFloatAnySep(QStringView text)
 {
-    double value = 0;
-    if (!TryStrToFloatAnySep(text, value))
-        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
-    return value;
+    return XMLStrToFloat(text);
 }
 
 // ---- Tags ---------------------------------------------------------------------
@@ -342,7 +344,7 @@ void TTagsLibrary::ResolveLinks()
                 tag.Links.push_back(found);
             else
                 DebugMessage(QStringLiteral("Tag link for tag ") + tag.Name + QStringLiteral(" with name ") + piece
-                             + QStringLiteral(" not found!"));
+                    + QStringLiteral(" not found!"));
         }
     }
 }
@@ -576,7 +578,10 @@ const TLedData *TLedLibrary::FindLast(QStringView name) const
 
 namespace {
 
-bool IsAsciiAlnum(char16_t c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsAsciiAlnum(char16_t c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 // How long a beginning of query occurs in order among the letters and digits of name.
 int FuzzyScore(QStringView name, const std::u16string &query)
@@ -591,8 +596,8 @@ int FuzzyScore(QStringView name, const std::u16string &query)
 }
 
 // The first LED with the highest score over all its names.
-const TLedData *BestFuzzyMatch(const std::vector<std::unique_ptr<TLedData>> &leds, const std::u16string &query,
-                               int &bestScore)
+const TLedData *BestFuzzyMatch(
+    const std::vector<std::unique_ptr<TLedData>> &leds, const std::u16string &query, int &bestScore)
 {
     const TLedData *best = nullptr;
     bestScore = 0;
@@ -792,23 +797,25 @@ void ReadLedTags(TLedData &led, const TXMLDoc &node, const TTagsLibrary &tags)
             led.Tags.push_back({ index, false });
         else
             DebugMessage(QStringLiteral("Tag for LED ") + led.Name + QStringLiteral(" with name ") + piece
-                         + QStringLiteral(" not found!"));
+                + QStringLiteral(" not found!"));
     }
-    // Tags included by the given ones, one level deep.
+    // Tags included by the given ones, one level deep: a given tag that another
+    // includes becomes implied, any other is added as implied.
+    std::vector<uint8_t> present(tags.Tags.size()), included(tags.Tags.size());
+    for (const TLedTag &tag : led.Tags)
+        present[size_t(tag.TagIndex)] = 1;
     const size_t given = led.Tags.size();
     for (size_t i = 0; i < given; ++i) {
         for (const int32_t link : tags.Tags[size_t(led.Tags[i].TagIndex)].Links) {
-            bool present = false;
-            for (TLedTag &tag : led.Tags) {
-                if (tag.TagIndex == link) {
-                    tag.Implied = true;
-                    present = true;
-                }
-            }
-            if (!present)
+            included[size_t(link)] = 1;
+            if (!present[size_t(link)]) {
+                present[size_t(link)] = 1;
                 led.Tags.push_back({ link, true });
+            }
         }
     }
+    for (TLedTag &tag : led.Tags)
+        tag.Implied = tag.Implied || included[size_t(tag.TagIndex)];
     ExchangeSort(led.Tags, [](const TLedTag &a, const TLedTag &b) { return a.TagIndex < b.TagIndex; });
 }
 
@@ -989,8 +996,8 @@ void TQuarvelLibrary::CheckForAuthor() const
             continue;
         for (const TGroupItem &item : group->Items) {
             if (!FindLED(item.Name))
-                DebugMessage(QStringLiteral("NOT FOUND LED in Group ") + group->Name + QStringLiteral(" named ")
-                             + item.Name);
+                DebugMessage(
+                    QStringLiteral("NOT FOUND LED in Group ") + group->Name + QStringLiteral(" named ") + item.Name);
         }
     }
     const auto &leds = LedLibrary.Leds;
@@ -1052,7 +1059,10 @@ void CreateGlobalLibrary(const TXMLDoc &doc)
     GlobalLibrary->Load(doc);
 }
 
-bool IsGlobalLibraryCreated() { return GlobalLibrary != nullptr; }
+bool IsGlobalLibraryCreated()
+{
+    return GlobalLibrary != nullptr;
+}
 
 double LibraryToday()
 {
@@ -1061,4 +1071,7 @@ double LibraryToday()
     return double(QDate::currentDate().toJulianDay() - kDateBase);
 }
 
-void SetLibraryTodayForTesting(std::optional<double> today) { gTodayOverride = today; }
+void SetLibraryTodayForTesting(std::optional<double> today)
+{
+    gTodayOverride = today;
+}
