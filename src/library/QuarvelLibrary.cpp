@@ -545,7 +545,7 @@ QString TLedData::HighestKnownBinName() const
             result = bin.Name;
         }
     }
-    return result;
+    return AnsiText(result);
 }
 
 // ---- TLedLibrary --------------------------------------------------------------
@@ -1026,7 +1026,7 @@ QString TQuarvelLibrary::NextLEDName(QStringView name) const
         if (const TNameIndex::TEntry *entry = FSequenceIndex.Find(n))
             last = std::max(last, entry->Last);
     }
-    return last >= 0 && size_t(last) + 1 < FSequence.size() ? FSequence[size_t(last) + 1]->Name : QString();
+    return last >= 0 && size_t(last) + 1 < FSequence.size() ? AnsiText(FSequence[size_t(last) + 1]->Name) : QString();
 }
 
 QString TQuarvelLibrary::PrevLEDName(QStringView name) const
@@ -1039,7 +1039,7 @@ QString TQuarvelLibrary::PrevLEDName(QStringView name) const
         if (const TNameIndex::TEntry *entry = FSequenceIndex.Find(n))
             first = std::min(first, entry->First);
     }
-    return first != INT_MAX && first > 0 ? FSequence[size_t(first) - 1]->Name : QString();
+    return first != INT_MAX && first > 0 ? AnsiText(FSequence[size_t(first) - 1]->Name) : QString();
 }
 
 // ---- Global -------------------------------------------------------------------

@@ -12,7 +12,9 @@
 // fields, colour-bin image names) are held as QString, but as the text an 8-bit
 // Windows-1251 string would hold: characters that page cannot carry read "?".
 // Look-ups taking an 8-bit name (FindLED, HasName, NextLEDName, PrevLEDName)
-// reduce their argument the same way; FindByName and FindLEDFuzzy take wide text.
+// reduce their argument the same way, and 8-bit results (NextLEDName,
+// PrevLEDName, HighestKnownBinName) are reduced too; FindByName and
+// FindLEDFuzzy take wide text.
 
 #include <QString>
 #include <QStringList>
@@ -222,7 +224,7 @@ public:
     void GetBinInfo(QStringView name, TBinInfo &info) const;
     // GetBinInfo, then a comparison of the names reduced to "*", digits and ASCII letters.
     bool FindBinLoose(QStringView name, TBinInfo &info) const;
-    // The highest non-negative bin within HighestKnown; empty when none.
+    // The highest non-negative bin within HighestKnown; empty when none (8-bit text).
     QString HighestKnownBinName() const;
 
 private:
@@ -278,7 +280,8 @@ public:
 
     // The LED carrying that name; the last one when several do.
     const TLedData *FindLED(QStringView name) const;
-    // Neighbours through the ordinary groups' items; empty when none.
+    // Neighbours through the ordinary groups' items (their names as 8-bit text, to
+    // be resolved with FindLED); empty when none.
     QString NextLEDName(QStringView name) const;
     QString PrevLEDName(QStringView name) const;
 
