@@ -296,8 +296,11 @@ bool TCustomDataContainer::Next()
 bool TCustomDataContainer::FindCell(const QString &name, bool exactOnly)
 {
     qsizetype found = Lookup(name);
-    if (!exactOnly)
-        found = std::min(found, Lookup(RelativeName(name)));
+    if (!exactOnly) {
+        const QString relative = RelativeName(name);
+        if (relative.size() != name.size())
+            found = std::min(found, Lookup(relative));
+    }
     if (found < qsizetype(FCells.size())) {
         ReadCell(found);
         return true;

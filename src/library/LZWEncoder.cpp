@@ -5,6 +5,7 @@
 
 #include <QtEndian>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <vector>
@@ -16,7 +17,8 @@ namespace {
 class TStringTable
 {
 public:
-    TStringTable() { Resize(16); }
+    // Sized for about `expected` strings; it grows as needed.
+    explicit TStringTable(qsizetype expected) { Resize(std::max(8, int(std::bit_width(uint64_t(expected) * 2)))); }
 
     // The code of the key, or inserts `code` under it and gives UINT32_MAX.
     uint32_t FindOrInsert(uint32_t prefix, uchar byte, uint32_t code)
@@ -76,7 +78,7 @@ QByteArray TLZWEncoder::Compress(QByteArrayView data)
     const auto *bytes = reinterpret_cast<const uchar *>(data.data());
     std::vector<uint32_t> codes;
     codes.reserve(size_t(data.size() / 4 + 16));
-    TStringTable table;
+    TStringTable table(std::min<qsizetype>(data.size() / 4, qsizetype(1) << 22));
     uint32_t next = 256;
     uint32_t w = bytes[0];
     for (qsizetype i = 1; i < data.size(); ++i) {
