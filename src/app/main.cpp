@@ -4,6 +4,7 @@
 #include "app/AppUtils.h"
 #include "app/GuiMessages.h"
 #include "app/UserMessages.h"
+#include "model/SplineFormats.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -13,6 +14,7 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     MyApp = new TMyApp;
     InstallGuiMessageHandler();
+    RegisterCurveFormats();
 
     QMainWindow mainWindow;
     mainWindow.setWindowTitle(QStringLiteral("Quarvel"));
