@@ -72,8 +72,13 @@ void TSplineXML::SaveToStream(QIODevice &stream)
 
 void TSplineXML::LoadFromStream(QIODevice &stream)
 {
+    // The rest of the stream, as the document model would read it; an empty
+    // rest is no document at all and needs no parsing.
+    const QByteArray bytes = stream.readAll();
+    if (bytes.isEmpty())
+        throw SplineFileFormatException(QStringLiteral("Неверный формат!"));
     TXMLDoc doc;
-    doc.LoadFromStream(stream);
+    doc.LoadFromBytes(bytes);
     if (doc.Name.isEmpty())
         throw SplineFileFormatException(QStringLiteral("Неверный формат!"));
     // The reader lower-cases element names, so "Spline" arrives as "spline".
