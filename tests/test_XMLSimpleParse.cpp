@@ -99,6 +99,9 @@ TEST(XMLSimpleParse, ParsingRulesGiveTheseTrees)
         { u"<a>t \"q>r\" s</a>", u"a:T'r\" s'" }, // text mode: quotes mean nothing
         { u"hello</x><a/>", u":T'hello'" }, // the root's own end tag ends the parse
         { u"<a>x<", u"a:T" }, // fewer than two characters after "<"
+        { u"<a>x<Я", u"a:T" },
+        { u"<a>x<Яb", u"a:T[яb:E]" },
+        { u"<a>\u00A0<b/></a>", u"a:E[b:E]" }, // U+00A0 is a blank
         { u"<a><b", u"a:E" },
         { u"<a><b/", u"a:E[b:E]" }, // the end of the text serves as ">"
         { u"<a b=\">\"", u"a:E{b=>}" },
@@ -110,9 +113,14 @@ TEST(XMLSimpleParse, ParsingRulesGiveTheseTrees)
         { u"<A&AMP;B/>", u"a&b:E" },
         { u"<a>&#65;&unknown;</a>", u"a:T'&#65;&unknown;'" },
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(Parse(QString::fromUtf16(c.text)), QString::fromUtf16(c.tree))
-            << QString::fromUtf16(c.text).toStdString();
+    for (const Case &c : cases) {
+        const QString text = QString::fromUtf16(c.text);
+        EXPECT_EQ(Parse(text), QString::fromUtf16(c.tree)) << text.toStdString();
+        // UTF-8 files are parsed from their bytes: the same rules, the same tree.
+        TXMLDoc fromBytes;
+        fromBytes.LoadFromBytes("\xEF\xBB\xBF" + text.toUtf8());
+        EXPECT_EQ(Dump(&fromBytes), QString::fromUtf16(c.tree)) << text.toStdString();
+    }
 }
 
 TEST(XMLSimpleParse, HoistingMovesTheOnlyNodeIntoTheRoot)

@@ -5,6 +5,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <clocale>
@@ -12,6 +13,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <locale.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#include <mutex>
 
 namespace {
 
@@ -39,6 +44,8 @@ inline char32_t NextCodePoint(QStringView s, qsizetype &i)
 
 bool SameTextW(QStringView a, QStringView b)
 {
+    if (a.size() == b.size() && a.data() == b.data())
+        return true; // the same characters, as shared names are
     if (a.size() == b.size() && std::memcmp(a.utf16(), b.utf16(), size_t(a.size()) * 2) == 0)
         return true;
     qsizetype i = 0;
@@ -93,6 +100,130 @@ const QString LineBreak = QStringLiteral("\n\r");
 } // namespace
 
 // ---------------------------------------------------------------------------
+// Node memory
+
+// Bump allocation in growing blocks. Every node allocated holds a reference, as
+// does the loader while it runs; the blocks go with the last reference.
+class TXMLNodeArena
+{
+public:
+    void *Allocate(size_t size)
+    {
+        size = (size + 15) & ~size_t(15);
+        if (size_t(FEnd - FNext) < size) {
+            FBlockSize = std::min<size_t>(FBlockSize * 2, MaxBlockSize);
+            const size_t blockSize = std::max(FBlockSize, size);
+            char *block = static_cast<char *>(::operator new(blockSize));
+            FBlocks.push_back(block);
+            FNext = block;
+            FEnd = block + blockSize;
+        }
+        void *result = FNext;
+        FNext += size;
+        ++FUncommitted;
+        return result;
+    }
+
+    // An allocation whose object was never made: it holds no reference.
+    void Unallocate() noexcept { --FUncommitted; }
+
+    // The loader counts its allocations plainly and turns them into references
+    // once, before any of them can be released.
+    void Commit() noexcept
+    {
+        FRefs.fetch_add(FUncommitted, std::memory_order_relaxed);
+        FUncommitted = 0;
+    }
+
+    void Release() noexcept
+    {
+        if (FRefs.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            delete this;
+    }
+
+private:
+    ~TXMLNodeArena()
+    {
+        for (char *block : FBlocks)
+            ::operator delete(block);
+    }
+
+    static constexpr size_t MaxBlockSize = 1024 * 1024;
+
+    std::atomic<size_t> FRefs { 1 };
+    size_t FUncommitted = 0;
+    std::vector<char *> FBlocks;
+    char *FNext = nullptr;
+    char *FEnd = nullptr;
+    size_t FBlockSize = 8 * 1024;
+};
+
+namespace {
+
+// In front of every node: where its memory came from (null: the heap).
+struct alignas(16) TNodeHeader
+{
+    TXMLNodeArena *Arena;
+};
+
+} // namespace
+
+void *TXMLDoc::operator new(size_t size)
+{
+    auto *header = static_cast<TNodeHeader *>(::operator new(sizeof(TNodeHeader) + size));
+    header->Arena = nullptr;
+    return header + 1;
+}
+
+void *TXMLDoc::operator new(size_t size, TXMLNodeArena *arena)
+{
+    auto *header = static_cast<TNodeHeader *>(arena->Allocate(sizeof(TNodeHeader) + size));
+    header->Arena = arena;
+    return header + 1;
+}
+
+void TXMLDoc::operator delete(void *node) noexcept
+{
+    if (!node)
+        return;
+    TNodeHeader *header = static_cast<TNodeHeader *>(node) - 1;
+    if (header->Arena)
+        header->Arena->Release();
+    else
+        ::operator delete(header);
+}
+
+void TXMLDoc::operator delete(void *, TXMLNodeArena *arena) noexcept
+{
+    arena->Unallocate();
+}
+
+// What the loader does inside the tree's classes.
+class TXMLLoader
+{
+public:
+    // Moves the attributes collected for one tag into the node's dictionary,
+    // in arena memory of exactly their size, and empties the collection.
+    static void AdoptAttributes(TSimpleDictionary &target, TSimpleDictionary &collected, TXMLNodeArena *arena)
+    {
+        if (collected.FCount == 0)
+            return;
+        if (collected.FIndex) {
+            // A hostile number of attributes: hand over the indexed storage.
+            target.Swap(collected);
+            return;
+        }
+        auto *data = static_cast<TKeyValue *>(arena->Allocate(size_t(collected.FCount) * sizeof(TKeyValue)));
+        std::uninitialized_move_n(collected.FData, collected.FCount, data);
+        std::destroy_n(collected.FData, collected.FCount);
+        target.FData = data;
+        target.FCount = target.FCapacity = collected.FCount;
+        target.FArena = arena;
+        collected.FCount = 0;
+    }
+};
+
+// ---------------------------------------------------------------------------
 // TSimpleDictionary
 
 // Large attribute sets (hostile input) would make every insertion a linear scan;
@@ -105,34 +236,67 @@ struct TSimpleDictionary::THashIndex
 };
 
 TSimpleDictionary::TSimpleDictionary() = default;
-TSimpleDictionary::~TSimpleDictionary() = default;
+
+TSimpleDictionary::~TSimpleDictionary()
+{
+    FreeStorage();
+}
+
+void TSimpleDictionary::FreeStorage() noexcept
+{
+    std::destroy_n(FData, FCount);
+    if (FArena)
+        FArena->Release();
+    else
+        ::operator delete(FData);
+    FData = nullptr;
+    FArena = nullptr;
+    FCount = 0;
+    FCapacity = 0;
+}
+
+void TSimpleDictionary::Reserve(int capacity)
+{
+    if (capacity <= FCapacity)
+        return;
+    auto *data = static_cast<TKeyValue *>(::operator new(size_t(capacity) * sizeof(TKeyValue)));
+    std::uninitialized_move_n(FData, FCount, data);
+    const int count = FCount;
+    FreeStorage();
+    FData = data;
+    FCount = count;
+    FCapacity = capacity;
+}
 
 int TSimpleDictionary::IndexOfKey(QStringView key) const
 {
     if (FIndex)
         return FIndex->Positions.value(FoldKey(key), -1);
-    for (size_t i = 0; i < FItems.size(); ++i) {
-        if (SameTextW(FItems[i].Key, key))
-            return int(i);
+    for (int i = 0; i < FCount; ++i) {
+        if (SameTextW(FData[i].Key, key))
+            return i;
     }
     return -1;
 }
 
-void TSimpleDictionary::SetValue(const QString &key, const QString &value)
+void TSimpleDictionary::SetValue(QString key, QString value)
 {
     const int index = IndexOfKey(key);
     if (index >= 0) {
-        FItems[size_t(index)].Value = value;
+        FData[index].Value = std::move(value);
         return;
     }
-    FItems.push_back({ key, value });
-    if (FIndex) {
-        FIndex->Positions.insert(FoldKey(key), int(FItems.size()) - 1);
-    } else if (FItems.size() > size_t(HashIndexThreshold)) {
+    if (FCount == FCapacity)
+        Reserve(std::max(4, FCapacity * 2));
+    if (FIndex)
+        FIndex->Positions.insert(FoldKey(key), FCount);
+    new (FData + FCount) TKeyValue { std::move(key), std::move(value) };
+    ++FCount;
+    if (!FIndex && FCount > HashIndexThreshold) {
         FIndex = std::make_unique<THashIndex>();
-        FIndex->Positions.reserve(qsizetype(FItems.size()) * 2);
-        for (size_t i = 0; i < FItems.size(); ++i)
-            FIndex->Positions.insert(FoldKey(FItems[i].Key), int(i));
+        FIndex->Positions.reserve(qsizetype(FCount) * 2);
+        for (int i = 0; i < FCount; ++i)
+            FIndex->Positions.insert(FoldKey(FData[i].Key), i);
     }
 }
 
@@ -148,19 +312,22 @@ bool TSimpleDictionary::TryGetValue(QStringView key, QString &value) const
         value.clear();
         return false;
     }
-    value = FItems[size_t(index)].Value;
+    value = FData[index].Value;
     return true;
 }
 
 void TSimpleDictionary::Clear()
 {
-    FItems.clear();
+    FreeStorage();
     FIndex.reset();
 }
 
 void TSimpleDictionary::Swap(TSimpleDictionary &other) noexcept
 {
-    FItems.swap(other.FItems);
+    std::swap(FData, other.FData);
+    std::swap(FCount, other.FCount);
+    std::swap(FCapacity, other.FCapacity);
+    std::swap(FArena, other.FArena);
     FIndex.swap(other.FIndex);
 }
 
@@ -175,6 +342,11 @@ TXMLDocList::~TXMLDocList()
 void TXMLDocList::Add(TXMLDoc *node)
 {
     FItems.push_back(node);
+}
+
+void TXMLDocList::AddRange(TXMLDoc *const *nodes, int count)
+{
+    FItems.insert(FItems.end(), nodes, nodes + count);
 }
 
 void TXMLDocList::Clear()
@@ -446,28 +618,176 @@ bool TryStrToInt32(QStringView text, int32_t &value)
 
 // ---------------------------------------------------------------------------
 // The parser
+//
+// It runs either on UTF-16 text or straight on UTF-8 bytes. Every character the
+// rules look at is ASCII (or U+00A0 among the blanks), and in UTF-8 an ASCII
+// byte is never part of a longer sequence, so both give the same tree; the byte
+// form saves decoding and holding a second copy of a large file.
 
-inline bool IsBlank(char16_t c)
+// First position in [p, p + n) of either of two ASCII characters, or -1;
+// sixteen bytes at a time where the processor allows.
+template<class Unit> qsizetype FindEither(const Unit *p, qsizetype n, char a, char b)
 {
-    return c == u'\n' || c == u'\r' || c == u' ' || c == 0x00A0 || c == u'\t';
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    constexpr qsizetype Step = qsizetype(16 / sizeof(Unit));
+    const __m128i va = sizeof(Unit) == 1 ? _mm_set1_epi8(a) : _mm_set1_epi16(a);
+    const __m128i vb = sizeof(Unit) == 1 ? _mm_set1_epi8(b) : _mm_set1_epi16(b);
+    for (; i + Step <= n; i += Step) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        const __m128i hits = sizeof(Unit) == 1 ? _mm_or_si128(_mm_cmpeq_epi8(chunk, va), _mm_cmpeq_epi8(chunk, vb))
+                                               : _mm_or_si128(_mm_cmpeq_epi16(chunk, va), _mm_cmpeq_epi16(chunk, vb));
+        const unsigned mask = unsigned(_mm_movemask_epi8(hits));
+        if (mask)
+            return i + qsizetype(__builtin_ctz(mask) / sizeof(Unit));
+    }
+#endif
+    for (; i < n; ++i) {
+        if (p[i] == Unit(a) || p[i] == Unit(b))
+            return i;
+    }
+    return -1;
 }
 
-inline bool IsSeparator(char16_t c)
+struct TUtf16Units
 {
-    return c == u'\t' || c == u' ' || c == u'=';
+    using Unit = char16_t;
+
+    static QString Make(const Unit *p, qsizetype n) { return QString(reinterpret_cast<const QChar *>(p), n); }
+
+    static qsizetype Find(const Unit *p, qsizetype n, char c)
+    {
+        return QStringView(p, n).indexOf(QChar::fromLatin1(c));
+    }
+
+    // Length of the blank at p (LF, CR, space, TAB or U+00A0), 0 when none.
+    static qsizetype Blank(const Unit *p, qsizetype)
+    {
+        const Unit c = *p;
+        return c == u'\n' || c == u'\r' || c == u' ' || c == 0x00A0 || c == u'\t' ? 1 : 0;
+    }
+
+    // Whether the text has at least two UTF-16 characters.
+    static bool TwoCharacters(const Unit *, qsizetype n) { return n >= 2; }
+};
+
+struct TUtf8Units
+{
+    using Unit = unsigned char;
+
+    static QString Make(const Unit *p, qsizetype n)
+    {
+        // Most text in these files is ASCII: widen it directly.
+        QString text(n, Qt::Uninitialized);
+        QChar *out = text.data();
+        for (qsizetype i = 0; i < n; ++i) {
+            if (p[i] >= 0x80)
+                return QString::fromUtf8(reinterpret_cast<const char *>(p), n);
+            out[i] = QChar(char16_t(p[i]));
+        }
+        return text;
+    }
+
+    static qsizetype Find(const Unit *p, qsizetype n, char c)
+    {
+        const void *hit = std::memchr(p, c, size_t(n));
+        return hit ? static_cast<const Unit *>(hit) - p : -1;
+    }
+
+    static qsizetype Blank(const Unit *p, qsizetype n)
+    {
+        const Unit c = *p;
+        if (c == '\n' || c == '\r' || c == ' ' || c == '\t')
+            return 1;
+        return c == 0xC2 && n >= 2 && p[1] == 0xA0 ? 2 : 0;
+    }
+
+    static bool TwoCharacters(const Unit *p, qsizetype n)
+    {
+        // A character takes at most four bytes (a bad byte decodes on its own).
+        if (n >= 8)
+            return true;
+        return n >= 2 && Make(p, n).size() >= 2;
+    }
+};
+
+inline bool IsSeparator(unsigned c)
+{
+    return c == '\t' || c == ' ' || c == '=';
 }
 
-inline bool IsSpace(char16_t c)
+inline bool IsSpace(unsigned c)
 {
-    return c == u' ' || c == u'\t';
+    return c == ' ' || c == '\t';
 }
 
-// A small direct-mapped cache of element and attribute names: the same few
-// names repeat throughout a file, and sharing one QString per name saves an
-// allocation and a case conversion for every tag.
-class TNameCache
+// Characters up to U+0020 removed at both ends of [begin, end).
+template<class Unit> void TrimRange(const Unit *t, qsizetype &begin, qsizetype &end)
+{
+    while (begin < end && unsigned(t[begin]) <= 0x20)
+        ++begin;
+    while (end > begin && unsigned(t[end - 1]) <= 0x20)
+        --end;
+}
+
+// Text with its entity references decoded, made from the raw units.
+template<class Units> QString MakeDecoded(const typename Units::Unit *p, qsizetype n)
+{
+    if (n == 0)
+        return QString();
+    QString text = Units::Make(p, n);
+    if (Units::Find(p, n, '&') >= 0)
+        return XMLDecode(text);
+    return text;
+}
+
+// Element and attribute names are a small vocabulary used again and again, in
+// every file. They are kept once for the process in storage that is never
+// freed, and handed out as raw-data strings, whose copies share the characters
+// without reference counting. The storage is bounded; names beyond it are
+// ordinary strings.
+class TNameInterner
 {
 public:
+    static TNameInterner &Instance()
+    {
+        static TNameInterner *interner = new TNameInterner; // lives as long as the names
+        return *interner;
+    }
+
+    QString Intern(const QString &name)
+    {
+        if (name.isEmpty() || name.size() > MaxNameLength)
+            return name;
+        std::lock_guard<std::mutex> lock(FLock);
+        const auto it = FNames.constFind(name);
+        if (it != FNames.cend())
+            return *it;
+        if (FTotal + size_t(name.size()) > MaxTotal)
+            return name;
+        FTotal += size_t(name.size());
+        auto *chars = new QChar[size_t(name.size())];
+        std::copy(name.cbegin(), name.cend(), chars);
+        const QString raw = QString::fromRawData(chars, name.size());
+        FNames.insert(raw, raw);
+        return raw;
+    }
+
+private:
+    static constexpr qsizetype MaxNameLength = 64;
+    static constexpr size_t MaxTotal = 1 << 20;
+
+    std::mutex FLock;
+    QHash<QString, QString> FNames;
+    size_t FTotal = 0;
+};
+
+// A small direct-mapped cache from the raw text of a name to its string: the
+// same names repeat throughout a file, and a hit saves a conversion.
+template<class Units> class TNameCache
+{
+public:
+    using Unit = typename Units::Unit;
     enum TKind { ElementName, AttributeName };
 
     explicit TNameCache(TKind kind)
@@ -475,91 +795,156 @@ public:
         , FSlots(SlotCount)
     { }
 
-    QString Get(QStringView raw)
+    QString Get(const Unit *p, qsizetype n)
     {
-        if (raw.size() > MaxCachedLength)
-            return Make(raw);
-        size_t hash = 2166136261u;
-        for (const QChar c : raw)
-            hash = (hash ^ c.unicode()) * 16777619u;
-        TSlot &slot = FSlots[hash & (SlotCount - 1)];
-        if (slot.Used && QStringView(slot.Raw) == raw)
+        if (n > MaxLength)
+            return Make(p, n);
+        const size_t bytes = size_t(n) * sizeof(Unit);
+        const auto *raw = reinterpret_cast<const unsigned char *>(p);
+        uint64_t head = 0;
+        uint64_t tail = 0;
+        if (bytes >= 8) {
+            std::memcpy(&head, raw, 8);
+            std::memcpy(&tail, raw + bytes - 8, 8);
+        } else {
+            for (size_t i = 0; i < bytes; ++i)
+                head |= uint64_t(raw[i]) << (8 * i);
+        }
+        const uint64_t hash = (head * 0x9E3779B97F4A7C15ull) ^ (tail * 0xC2B2AE3D27D4EB4Full) ^ uint64_t(n);
+        TSlot &slot = FSlots[size_t(hash >> 40) & (SlotCount - 1)];
+        if (slot.Length == n && std::memcmp(slot.Raw, p, bytes) == 0)
             return slot.Value;
-        slot.Raw = raw.toString();
-        slot.Value = Make(raw);
-        slot.Used = true;
+        slot.Value = TNameInterner::Instance().Intern(Make(p, n));
+        std::memcpy(slot.Raw, p, bytes);
+        slot.Length = n;
         return slot.Value;
     }
 
 private:
-    static constexpr size_t SlotCount = 512;
-    static constexpr qsizetype MaxCachedLength = 64;
+    static constexpr size_t SlotCount = 256;
+    static constexpr qsizetype MaxLength = 32;
 
     struct TSlot
     {
-        QString Raw;
+        qsizetype Length = -1;
+        Unit Raw[MaxLength];
         QString Value;
-        bool Used = false;
     };
 
-    QString Make(QStringView raw) const
+    // Element names: lower-cased, decoded, trimmed. Attribute names: lower-cased.
+    QString Make(const Unit *p, qsizetype n) const
     {
-        QString lower = raw.toString().toLower();
+        QString lower = Units::Make(p, n).toLower();
         if (FKind == AttributeName)
             return lower;
-        const QString decoded = XMLDecode(lower);
-        const QStringView trimmed = TrimW(decoded);
-        return trimmed.size() == decoded.size() ? decoded : trimmed.toString();
+        if (lower.contains(u'&'))
+            lower = XMLDecode(lower);
+        const QStringView trimmed = TrimW(lower);
+        return trimmed.size() == lower.size() ? lower : trimmed.toString();
     }
 
     TKind FKind;
     std::vector<TSlot> FSlots;
 };
 
-class TParser
+template<class Units> class TParser
 {
 public:
-    explicit TParser(QStringView text)
-        : T(text.utf16())
-        , N(text.size())
+    using Unit = typename Units::Unit;
+
+    TParser(const Unit *text, qsizetype size)
+        : T(text)
+        , N(size)
+        , FArena(new TXMLNodeArena)
     { }
+    ~TParser()
+    {
+        FArena->Commit();
+        FArena->Release();
+    }
+    TParser(const TParser &) = delete;
+    TParser &operator=(const TParser &) = delete;
 
     void Parse(TXMLDoc *root);
 
 private:
-    // Fewer than two characters follow the "<" or no "<" at all: the whole
-    // parse ends.
-    bool TooShortAfter(qsizetype lt) const { return lt < 0 || N - 1 - lt < 2; }
+    struct TOpen
+    {
+        TXMLDoc *Node;
+        size_t FirstChild; // index into FChildren
+    };
 
-    qsizetype IndexOf(char16_t c, qsizetype from) const
+    // Fewer than two characters from position p on.
+    bool NearEnd(qsizetype p) const { return p >= N || !Units::TwoCharacters(T + p, N - p); }
+
+    qsizetype IndexOf(char c, qsizetype from) const
     {
         if (from >= N)
             return -1;
-        const qsizetype i = QStringView(T + from, N - from).indexOf(QChar(c));
+        const qsizetype i = Units::Find(T + from, N - from, c);
         return i < 0 ? -1 : i + from;
     }
 
-    qsizetype IndexOf(QStringView what, qsizetype from) const
+    // Position of an ASCII sequence at or after from, or -1.
+    qsizetype IndexOf(const char *what, qsizetype from) const
     {
-        if (from >= N)
-            return -1;
-        const qsizetype i = QStringView(T + from, N - from).indexOf(what);
-        return i < 0 ? -1 : i + from;
+        const qsizetype length = qsizetype(std::strlen(what));
+        for (qsizetype i = IndexOf(what[0], from); i >= 0 && i + length <= N; i = IndexOf(what[0], i + 1)) {
+            if (std::equal(what, what + length, T + i, [](char a, Unit b) { return unsigned(a) == unsigned(b); }))
+                return i;
+        }
+        return -1;
     }
 
-    bool StartsWithCI(qsizetype at, QStringView what) const
+    // An ASCII sequence (given in lower case) at a position, letter case ignored.
+    bool StartsWithCI(qsizetype at, const char *what) const
     {
-        return N - at >= what.size() && QStringView(T + at, what.size()).compare(what, Qt::CaseInsensitive) == 0;
+        for (qsizetype i = 0; what[i]; ++i) {
+            if (at + i >= N)
+                return false;
+            unsigned c = T[at + i];
+            if (c >= 'A' && c <= 'Z')
+                c += 32;
+            if (c != unsigned(what[i]))
+                return false;
+        }
+        return true;
+    }
+
+    TXMLDoc *AddChild(TXMLDoc *node, TXMLNodeKind kind)
+    {
+        auto *child = new (FArena) TXMLDoc(node);
+        child->Kind = kind;
+        FChildren.push_back(child);
+        return child;
+    }
+
+    // Hands the collected children to the innermost open element and closes it.
+    void Close()
+    {
+        const TOpen &open = FOpen.back();
+        open.Node->Children.AddRange(FChildren.data() + open.FirstChild, int(FChildren.size() - open.FirstChild));
+        FChildren.resize(open.FirstChild);
+        FOpen.pop_back();
     }
 
     qsizetype FindTagEnd(qsizetype from) const;
     qsizetype FindTextStart(qsizetype lt, bool elementMode);
     void ParseTag(TXMLDoc *node, qsizetype begin, qsizetype end);
+    void ReadTag(QString &elementName, qsizetype begin, qsizetype end);
+    void Run();
 
-    const char16_t *T;
+    const Unit *T;
     qsizetype N;
-    TNameCache FElementNames { TNameCache::ElementName };
-    TNameCache FAttributeNames { TNameCache::AttributeName };
+    TXMLNodeArena *FArena;
+    TNameCache<Units> FElementNames { TNameCache<Units>::ElementName };
+    TNameCache<Units> FAttributeNames { TNameCache<Units>::AttributeName };
+
+    // Children are collected here until their parent's end tag, so that every
+    // element's list is allocated once at its final size.
+    std::vector<TOpen> FOpen;
+    std::vector<TXMLDoc *> FChildren;
+    TSimpleDictionary FCollected; // the attributes of the tag being read
 
     // Index for the quote-aware backward search, built on first need.
     bool FIndexBuilt = false;
@@ -567,15 +952,19 @@ private:
     std::vector<qsizetype> FGreater[2]; // ">" positions by parity of the quotes before them
 };
 
-qsizetype TParser::FindTagEnd(qsizetype from) const
+template<class Units> qsizetype TParser<Units>::FindTagEnd(qsizetype from) const
 {
-    bool quoted = false;
-    for (qsizetype i = from; i < N; ++i) {
-        const char16_t c = T[i];
-        if (c == u'"')
-            quoted = !quoted;
-        else if (c == u'>' && !quoted)
-            return i;
+    // The first ">" outside double quotes.
+    for (qsizetype i = from; i < N;) {
+        const qsizetype k = FindEither(T + i, N - i, '"', '>');
+        if (k < 0)
+            return N;
+        if (T[i + k] == '>')
+            return i + k;
+        const qsizetype close = IndexOf('"', i + k + 1);
+        if (close < 0)
+            return N;
+        i = close + 1;
     }
     return N;
 }
@@ -585,14 +974,14 @@ qsizetype TParser::FindTagEnd(qsizetype from) const
 // number of quotes between it and the "<". A plain scan finds it unless it meets
 // a quote first; then an index of all quotes and ">" answers in logarithmic
 // time, so that no input makes the scans quadratic.
-qsizetype TParser::FindTextStart(qsizetype lt, bool elementMode)
+template<class Units> qsizetype TParser<Units>::FindTextStart(qsizetype lt, bool elementMode)
 {
     qsizetype i = lt - 1;
     for (; i >= 0; --i) {
-        const char16_t c = T[i];
-        if (c == u'>')
+        const Unit c = T[i];
+        if (c == '>')
             return i;
-        if (c == u'"' && elementMode)
+        if (c == '"' && elementMode)
             break;
     }
     if (i < 0)
@@ -600,11 +989,11 @@ qsizetype TParser::FindTextStart(qsizetype lt, bool elementMode)
 
     if (!FIndexBuilt) {
         FIndexBuilt = true;
-        for (qsizetype i = 0; i < N; ++i) {
-            if (T[i] == u'"')
-                FQuotes.push_back(i);
-            else if (T[i] == u'>')
-                FGreater[FQuotes.size() & 1].push_back(i);
+        for (qsizetype k = 0; k < N; ++k) {
+            if (T[k] == '"')
+                FQuotes.push_back(k);
+            else if (T[k] == '>')
+                FGreater[FQuotes.size() & 1].push_back(k);
         }
     }
     const size_t quotesBefore = size_t(std::lower_bound(FQuotes.begin(), FQuotes.end(), lt) - FQuotes.begin());
@@ -613,38 +1002,45 @@ qsizetype TParser::FindTextStart(qsizetype lt, bool elementMode)
     return it == candidates.begin() ? -1 : *(it - 1);
 }
 
-void TParser::ParseTag(TXMLDoc *node, qsizetype begin, qsizetype end)
+template<class Units> void TParser<Units>::ParseTag(TXMLDoc *node, qsizetype begin, qsizetype end)
+{
+    ReadTag(node->Name, begin, end);
+    TXMLLoader::AdoptAttributes(node->Attributes, FCollected, FArena);
+}
+
+template<class Units> void TParser<Units>::ReadTag(QString &elementName, qsizetype begin, qsizetype end)
 {
     qsizetype i = begin;
     if (i >= end)
         return;
 
-    auto readToken = [&]() {
+    auto readToken = [&](qsizetype &start) {
         while (i < end && IsSeparator(T[i]))
             ++i;
-        const qsizetype start = i;
+        start = i;
         while (i < end && !IsSeparator(T[i]))
             ++i;
-        return QStringView(T + start, i - start);
+        return i - start;
     };
     // Position of the "=" that follows after optional spaces, or -1.
     auto equalsAfter = [&]() -> qsizetype {
         qsizetype j = i;
         while (j < end && IsSpace(T[j]))
             ++j;
-        return j < end && T[j] == u'=' ? j : -1;
+        return j < end && T[j] == '=' ? j : -1;
     };
 
     QString name;
     bool haveValue = false;
-    const QStringView first = readToken();
+    qsizetype start = 0;
+    qsizetype length = readToken(start);
     qsizetype equals = equalsAfter();
     if (equals >= 0) {
         // A tag that starts with an attribute keeps an empty name.
-        name = FAttributeNames.Get(first);
+        name = FAttributeNames.Get(T + start, length);
         haveValue = true;
     } else {
-        node->Name = FElementNames.Get(first);
+        elementName = FElementNames.Get(T + start, length);
     }
 
     for (;;) {
@@ -653,10 +1049,11 @@ void TParser::ParseTag(TXMLDoc *node, qsizetype begin, qsizetype end)
                 ++i;
             if (i >= end)
                 return;
-            name = FAttributeNames.Get(readToken());
+            length = readToken(start);
+            name = FAttributeNames.Get(T + start, length);
             equals = equalsAfter();
             if (equals < 0) {
-                node->Attributes.SetValue(name, QString());
+                FCollected.SetValue(std::move(name), QString());
                 continue;
             }
         }
@@ -664,13 +1061,12 @@ void TParser::ParseTag(TXMLDoc *node, qsizetype begin, qsizetype end)
         i = equals + 1;
         while (i < end && IsSeparator(T[i]))
             ++i;
-        if (i < end && T[i] == u'"') {
-            qsizetype close = i + 1;
-            while (close < end && T[close] != u'"')
-                ++close;
-            if (close >= end)
+        if (i < end && T[i] == '"') {
+            const qsizetype found = Units::Find(T + i + 1, end - i - 1, '"');
+            if (found < 0)
                 return; // no closing quote: the rest of the tag is dropped
-            node->Attributes.SetValue(name, XMLDecode(QStringView(T + i + 1, close - i - 1)));
+            const qsizetype close = i + 1 + found;
+            FCollected.SetValue(std::move(name), MakeDecoded<Units>(T + i + 1, close - i - 1));
             i = close + 1;
         }
         // A single-quoted or unquoted value stores nothing; its first character
@@ -678,80 +1074,96 @@ void TParser::ParseTag(TXMLDoc *node, qsizetype begin, qsizetype end)
     }
 }
 
-void TParser::Parse(TXMLDoc *root)
+template<class Units> void TParser<Units>::Parse(TXMLDoc *root)
 {
     root->Kind = nkElement;
-    std::vector<TXMLDoc *> open { root };
+    FOpen.push_back({ root, 0 });
+    try {
+        Run();
+    } catch (...) {
+        while (!FOpen.empty())
+            Close();
+        throw;
+    }
+    // Whatever is still open when the text ends keeps what it collected.
+    while (!FOpen.empty())
+        Close();
+}
+
+template<class Units> void TParser<Units>::Run()
+{
     qsizetype p = 0;
-    while (!open.empty()) {
-        TXMLDoc *node = open.back();
+    while (!FOpen.empty()) {
+        TXMLDoc *node = FOpen.back().Node;
         // Once p reaches the last character every open element's loop ends.
-        if (p >= N - 1)
+        if (NearEnd(p))
             return;
 
         qsizetype lt = p;
-        while (lt < N && IsBlank(T[lt]))
-            ++lt;
-        if (lt >= N || T[lt] != u'<')
+        for (qsizetype blank; lt < N && (blank = Units::Blank(T + lt, N - lt)) > 0;)
+            lt += blank;
+        if (lt >= N || T[lt] != '<')
             node->Kind = nkText;
         const bool elementMode = node->Kind == nkElement;
         // In element mode the "<" is the first non-blank character, so the
         // quote-aware forward search stops there; in text mode quotes mean nothing.
         if (!elementMode)
-            lt = IndexOf(u'<', p);
-        if (TooShortAfter(lt))
+            lt = IndexOf('<', p);
+        // No "<", or fewer than two characters after it: the whole parse ends.
+        if (lt < 0 || NearEnd(lt + 1))
             return;
 
-        const bool comment = StartsWithCI(lt, u"<!--");
-        if (comment || StartsWithCI(lt, u"<![CDATA[")) {
-            const qsizetype open_ = comment ? 4 : 9;
-            const qsizetype close = IndexOf(comment ? QStringView(u"-->") : QStringView(u"]]>"), lt + open_);
-            TXMLDoc *child = node->AddChild();
-            child->Kind = comment ? nkComment : nkCData;
+        const bool comment = StartsWithCI(lt, "<!--");
+        if (comment || StartsWithCI(lt, "<![cdata[")) {
+            const qsizetype opening = comment ? 4 : 9;
+            const qsizetype close = IndexOf(comment ? "-->" : "]]>", lt + opening);
+            TXMLDoc *child = AddChild(node, comment ? nkComment : nkCData);
             const qsizetype textEnd = close < 0 ? N : close;
-            child->Text = QString(reinterpret_cast<const QChar *>(T + lt + open_), textEnd - lt - open_);
+            child->Text = Units::Make(T + lt + opening, textEnd - lt - opening);
             if (close < 0)
                 return;
             p = close + 3;
             continue;
         }
 
-        const char16_t next = T[lt + 1];
-        if (next == u'/') {
+        const Unit next = T[lt + 1];
+        if (next == '/') {
             // The end tag of node, whatever name it carries.
             const qsizetype q = FindTextStart(lt, elementMode);
             if (lt - q - 1 >= 1) {
-                node->Text = XMLDecode(TrimW(QStringView(T + q + 1, lt - q - 1)));
-                node->Kind = node->ChildCount() > 0 ? nkElement : nkText;
+                qsizetype begin = q + 1;
+                qsizetype end = lt;
+                TrimRange(T, begin, end);
+                node->Text = MakeDecoded<Units>(T + begin, end - begin);
+                node->Kind = FChildren.size() > FOpen.back().FirstChild ? nkElement : nkText;
             }
-            const qsizetype gt = IndexOf(u'>', lt);
+            const qsizetype gt = IndexOf('>', lt);
             p = gt < 0 ? N : gt + 1;
-            open.pop_back();
+            Close();
             continue;
         }
 
-        if (next == u'!' || next == u'?') {
+        if (next == '!' || next == '?') {
             // Declarations, processing instructions, DOCTYPE and what follows
             // them up to the next ordinary "<" are dropped.
             qsizetype k = lt;
             do {
-                k = IndexOf(u'<', k + 1);
+                k = IndexOf('<', k + 1);
                 if (k < 0)
                     return;
-            } while (k + 1 < N && (T[k + 1] == u'!' || T[k + 1] == u'?'));
+            } while (k + 1 < N && (T[k + 1] == '!' || T[k + 1] == '?'));
             p = k;
             continue;
         }
 
         const qsizetype gt = FindTagEnd(lt + 1);
-        TXMLDoc *child = node->AddChild();
-        child->Kind = nkElement;
+        TXMLDoc *child = AddChild(node, nkElement);
         p = gt + 1;
-        if (T[gt - 1] == u'/') {
+        if (T[gt - 1] == '/') {
             ParseTag(child, lt + 1, gt - 1);
         } else {
             ParseTag(child, lt + 1, gt);
-            open.push_back(child);
+            FOpen.push_back({ child, FChildren.size() });
         }
     }
 }
@@ -867,8 +1279,12 @@ void TXMLDoc::Reset()
 
 void TXMLDoc::ParseText(QStringView text)
 {
-    TParser(text).Parse(this);
+    TParser<TUtf16Units>(text.utf16(), text.size()).Parse(this);
+    HoistOnlyChild();
+}
 
+void TXMLDoc::HoistOnlyChild()
+{
     // A document with one top-level node is that node.
     if (Children.Count() != 1)
         return;
@@ -898,8 +1314,14 @@ void TXMLDoc::LoadFromBytes(QByteArrayView bytes)
 {
     Reset();
     Encoder = Encoders().Detect(bytes).Encoder;
-    const QString text = Encoder->Decode(bytes);
-    ParseText(text);
+    if (Encoder == TUTF8Encoder::Class()) {
+        const QByteArray mark = Encoder->GetBOM();
+        const QByteArrayView text = bytes.startsWith(mark) ? bytes.sliced(mark.size()) : bytes;
+        TParser<TUtf8Units>(reinterpret_cast<const unsigned char *>(text.data()), text.size()).Parse(this);
+        HoistOnlyChild();
+    } else {
+        ParseText(Encoder->Decode(bytes));
+    }
 }
 
 void TXMLDoc::LoadFromString(QStringView text)

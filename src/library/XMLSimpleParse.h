@@ -44,6 +44,9 @@ struct TKeyValue
     QString Value;
 };
 
+class TXMLNodeArena;
+class TXMLLoader;
+
 // Ordered key/value pairs; keys are unique without regard to letter case
 // (Unicode-aware, Cyrillic included).
 class TSimpleDictionary
@@ -56,23 +59,31 @@ public:
 
     // An existing key (any letter case) gets the new value in place and keeps its
     // spelling and position; a new key is appended.
-    void SetValue(const QString &key, const QString &value);
+    void SetValue(QString key, QString value);
     bool ContainsKey(QStringView key) const;
     int IndexOfKey(QStringView key) const; // -1 when absent
-    const QString &KeyAt(int index) const { return FItems[size_t(index)].Key; }
-    const QString &ValueAt(int index) const { return FItems[size_t(index)].Value; }
-    int Count() const { return int(FItems.size()); }
+    const QString &KeyAt(int index) const { return FData[index].Key; }
+    const QString &ValueAt(int index) const { return FData[index].Value; }
+    int Count() const { return FCount; }
     // value is emptied when the key is absent.
     bool TryGetValue(QStringView key, QString &value) const;
     void Clear();
     void Swap(TSimpleDictionary &other) noexcept;
 
-    auto begin() const { return FItems.cbegin(); }
-    auto end() const { return FItems.cend(); }
+    const TKeyValue *begin() const { return FData; }
+    const TKeyValue *end() const { return FData + FCount; }
 
 private:
+    friend class TXMLLoader;
     struct THashIndex;
-    std::vector<TKeyValue> FItems;
+
+    void Reserve(int capacity);
+    void FreeStorage() noexcept;
+
+    TKeyValue *FData = nullptr;
+    int FCount = 0;
+    int FCapacity = 0;
+    TXMLNodeArena *FArena = nullptr; // FData's memory belongs to it (null: the heap)
     std::unique_ptr<THashIndex> FIndex; // built for large dictionaries only
 };
 
@@ -91,6 +102,7 @@ public:
     TXMLDoc *Item(int index) const { return FItems[size_t(index)]; }
     TXMLDoc *operator[](int index) const { return FItems[size_t(index)]; }
     void Add(TXMLDoc *node); // takes ownership
+    void AddRange(TXMLDoc *const *nodes, int count); // takes ownership of all
     void Clear(); // forgets the nodes without destroying them
     void DestroyAll(); // destroys the nodes and clears
 
@@ -114,6 +126,14 @@ public:
     ~TXMLDoc();
     TXMLDoc(const TXMLDoc &) = delete;
     TXMLDoc &operator=(const TXMLDoc &) = delete;
+
+    // The nodes one load creates share blocks of memory that are freed with the
+    // last of those nodes; any node may still be destroyed alone or moved to
+    // another tree. Other nodes come from the heap.
+    static void *operator new(size_t size);
+    static void *operator new(size_t size, TXMLNodeArena *arena);
+    static void operator delete(void *node) noexcept;
+    static void operator delete(void *node, TXMLNodeArena *arena) noexcept;
 
     TSimpleDictionary Attributes;
     TEncoderClass Encoder = nullptr; // empty: written as UTF-8
@@ -173,6 +193,7 @@ public:
 private:
     void Reset();
     void ParseText(QStringView text);
+    void HoistOnlyChild();
 };
 
 // "&" "<" ">" '"' "'" to their five references ("&" first).
