@@ -11,11 +11,10 @@
 
 #include <QHash>
 
-#include <gif_lib.h>
-
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <gif_lib.h>
 #include <memory>
 #include <vector>
 
@@ -85,8 +84,8 @@ QImage ReadFirstImage(GifFileType *gif)
 
     const std::array<QRgb, 256> screenPalette = PaletteOf(gif->SColorMap);
     image.fill(gif->SColorMap && gif->SBackGroundColor < gif->SColorMap->ColorCount
-                   ? screenPalette[size_t(gif->SBackGroundColor)]
-                   : qRgb(255, 255, 255));
+            ? screenPalette[size_t(gif->SBackGroundColor)]
+            : qRgb(255, 255, 255));
     const std::array<QRgb, 256> palette = frame.ColorMap ? PaletteOf(frame.ColorMap) : screenPalette;
 
     std::vector<GifPixelType> line(size_t(frame.Width));
@@ -315,8 +314,10 @@ QImage DecodeGif(QByteArrayView data)
                     Fail(gif->Error);
             break;
         }
-        case TERMINATE_RECORD_TYPE: RaiseInvalid(Gif, QStringLiteral("the file holds no image"));
-        default: RaiseInvalid(Gif, QStringLiteral("unknown record"));
+        case TERMINATE_RECORD_TYPE:
+            RaiseInvalid(Gif, QStringLiteral("the file holds no image"));
+        default:
+            RaiseInvalid(Gif, QStringLiteral("unknown record"));
         }
     }
 }
@@ -417,7 +418,8 @@ QByteArray EncodeGif(const QImage &image)
             const QRgb rgb = c | 0xFF000000u;
             auto found = index.constFind(rgb);
             if (found == index.constEnd())
-                found = index.insert(rgb, NearestIndex(palette.first(transparent ? palette.size() - 1 : palette.size()), rgb));
+                found = index.insert(
+                    rgb, NearestIndex(palette.first(transparent ? palette.size() - 1 : palette.size()), rgb));
             line[size_t(x)] = GifPixelType(*found);
         }
         if (EGifPutLine(gif.get(), line.data(), width) == GIF_ERROR)
