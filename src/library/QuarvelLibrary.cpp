@@ -1,0 +1,1077 @@
+#include "library/QuarvelLibrary.h"
+
+#include "app/DebugMessages.h"
+#include "library/XMLSimpleParse.h"
+#include "platform/CodePages.h"
+#include "platform/Debugger.h"
+
+#include <QDate>
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+// ---- Names ------------------------------------------------------------------
+
+char32_t FoldChar(char32_t c)
+{
+    if (c < 0x80)
+        return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+    return QChar::toCaseFolded(c);
+}
+
+// The next code point of [p, end), case-folded; p moves past it.
+char32_t NextFolded(const char16_t *&p, const char16_t *end)
+{
+    char32_t c = *p++;
+    if (QChar::isHighSurrogate(c) && p < end && QChar::isLowSurrogate(*p))
+        c = QChar::surrogateToUcs4(char16_t(c), *p++);
+    return FoldChar(c);
+}
+
+char16_t FoldAscii(char16_t c)
+{
+    return (c >= 'A' && c <= 'Z') ? char16_t(c + 32) : c;
+}
+
+// Case folding keeps every character in its plane, so equal texts have equal lengths.
+bool SameText(QStringView a, QStringView b)
+{
+    if (a.size() != b.size())
+        return false;
+    const char16_t *p = a.utf16(), *pe = p + a.size();
+    const char16_t *q = b.utf16(), *qe = q + b.size();
+    while (p < pe) {
+        const char16_t x = *p, y = *q;
+        if (x < 0x80 && y < 0x80) {
+            if (FoldAscii(x) != FoldAscii(y))
+                return false;
+            ++p;
+            ++q;
+        } else if (NextFolded(p, pe) != NextFolded(q, qe)) {
+            return false;
+        }
+    }
+    return q == qe;
+}
+
+size_t FoldedHash(QStringView name)
+{
+    uint64_t h = 14695981039346656037ull ^ uint64_t(name.size());
+    const char16_t *p = name.utf16(), *end = p + name.size();
+    while (p < end) {
+        const char32_t c = *p < 0x80 ? FoldAscii(*p++) : NextFolded(p, end);
+        h = (h ^ c) * 1099511628211ull;
+    }
+    return size_t(h ^ (h >> 31));
+}
+
+// Characters every Windows-1251 round trip keeps: ASCII and the basic Cyrillic block.
+bool Win1251Safe(QStringView text)
+{
+    for (const QChar ch : text) {
+        const char16_t u = ch.unicode();
+        if (u >= 0x80 && (u < 0x0410 || u > 0x044F))
+            return false;
+    }
+    return true;
+}
+
+// The text an 8-bit Windows-1251 string holds for the given text.
+QString AnsiText(const QString &text)
+{
+    return Win1251Safe(text) ? text : Platform::FromWin1251(Platform::ToWin1251(text));
+}
+
+// ---- Numbers and dates ------------------------------------------------------
+
+// The XML layer's conversion is the library's: "," or "." as the separator in
+// any locale, empty, malformed or overflowing text refused.
+bool TryStrToFloatAnySep(QStringView text, double &value)
+{
+    return TryXMLStrToFloat(text, value);
+}
+
+// Leading spaces, an optional sign and decimal digits, within 32 bits.
+bool TryStrToInt(QStringView text, int32_t &value)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text[i] == u' ')
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
+        negative = text[i++] == u'-';
+    if (i == text.size())
+        return false;
+    int64_t v = 0;
+    for (; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < '0' || c > '9')
+            return false;
+        v = v * 10 + (c - '0');
+        if (v > int64_t(INT32_MAX) + 1)
+            return false;
+    }
+    v = negative ? -v : v;
+    if (v > INT32_MAX)
+        return false;
+    value = int32_t(v);
+    return true;
+}
+
+int32_t StrToInt(QStringView text)
+{
+    int32_t value = 0;
+    if (!TryStrToInt(text, value))
+        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    return value;
+}
+
+int32_t StrToIntDef(QStringView text, int32_t fallback)
+{
+    int32_t value = 0;
+    return TryStrToInt(text, value) ? value : fallback;
+}
+
+constexpr qint64 kDateBase = 2415019; // Julian day of 30 December 1899
+
+double EncodeDate(int year, int month, int day)
+{
+    if (year < 1 || year > 9999 || !QDate::isValid(year, month, day))
+        throw EConvertError(QStringLiteral("Invalid argument to date encode"));
+    return double(QDate(year, month, day).toJulianDay() - kDateBase);
+}
+
+std::optional<double> gTodayOverride;
+
+// ---- Sorting ----------------------------------------------------------------
+
+// Beyond this many elements the quadratic exchange sort would stall the load.
+constexpr size_t kExchangeSortLimit = 2048;
+
+// The loaders' exchange sort: at each position i, every later element that is
+// smaller than the one held at i is swapped in. Equal elements end in the order
+// this gives, which users see (which of two equal bins is listed first), so it is
+// kept; only a huge table falls back to a stable sort. With steps given, only the
+// first positions are settled (enough for a cut list).
+template<typename T, typename Less> void ExchangeSort(std::vector<T> &items, Less less, size_t steps = SIZE_MAX)
+{
+    const size_t n = items.size();
+    if (steps >= n && n > kExchangeSortLimit) {
+        std::stable_sort(items.begin(), items.end(), less);
+        return;
+    }
+    for (size_t i = 0; i < n && i < steps; ++i) {
+        for (size_t j = i + 1; j < n; ++j) {
+            if (less(items[j], items[i]))
+                std::swap(items[i], items[j]);
+        }
+    }
+}
+
+// ---- XML helpers ------------------------------------------------------------
+
+template<typename F> void ForEachChild(const TXMLDoc &node, QStringView name, F f)
+{
+    for (const TXMLDoc *child : node.Children) {
+        if (child->IsNamed(name))
+            f(*child);
+    }
+}
+
+// A comment beside the document element leaves a nameless root holding both;
+// the library is then that one element.
+const TXMLDoc &LibraryRoot(const TXMLDoc &doc)
+{
+    if (!doc.Name.isEmpty())
+        return doc;
+    const TXMLDoc *only = nullptr;
+    for (const TXMLDoc *child : doc.Children) {
+        if (!child->IsElement())
+            continue;
+        if (only)
+            return doc;
+        only = child;
+    }
+    if (!only)
+        return doc;
+    for (const auto section : { u"tags", u"bins-library", u"groups", u"leds" }) {
+        if (only->IsNamed(section))
+            return doc;
+    }
+    return *only;
+}
+
+// Presence and value in one look-up (the names asked for are lower case, as stored).
+bool TryAttribute(const TXMLDoc &node, QStringView name, QString &value)
+{
+    return node.Attributes.TryGetValue(name, value);
+}
+
+// The caption attribute when present, else the name.
+QString CaptionOf(const TXMLDoc &node, const QString &name)
+{
+    QString caption;
+    return TryAttribute(node, u"caption", caption) ? AnsiText(caption) : name;
+}
+
+QStringList SplitList(const QString &text)
+{
+    return text.split(u';', Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+// ---- TNameIndex ---------------------------------------------------------------
+
+void TNameIndex::Clear()
+{
+    FSlots.clear();
+    FCount = 0;
+}
+
+size_t TNameIndex::SlotOf(QStringView name, size_t hash) const
+{
+    const size_t mask = FSlots.size() - 1;
+    size_t i = hash & mask;
+    while (FSlots[i].Entry.First >= 0 && !(FSlots[i].Hash == hash && SameText(FSlots[i].Key, name)))
+        i = (i + 1) & mask;
+    return i;
+}
+
+void TNameIndex::Grow()
+{
+    std::vector<TSlot> old(std::max<size_t>(16, FSlots.size() * 2));
+    old.swap(FSlots);
+    const size_t mask = FSlots.size() - 1;
+    for (TSlot &slot : old) {
+        if (slot.Entry.First < 0)
+            continue;
+        size_t i = slot.Hash & mask;
+        while (FSlots[i].Entry.First >= 0)
+            i = (i + 1) & mask;
+        FSlots[i] = std::move(slot);
+    }
+}
+
+void TNameIndex::Add(const QString &name, int position)
+{
+    if ((FCount + 1) * 2 > FSlots.size())
+        Grow();
+    const size_t hash = FoldedHash(name);
+    TSlot &slot = FSlots[SlotOf(name, hash)];
+    if (slot.Entry.First >= 0) {
+        slot.Entry.Last = position;
+        return;
+    }
+    slot.Key = name;
+    slot.Hash = hash;
+    slot.Entry = { position, position };
+    ++FCount;
+}
+
+const TNameIndex::TEntry *TNameIndex::Find(QStringView name) const
+{
+    if (FSlots.empty())
+        return nullptr;
+    const TSlot &slot = FSlots[SlotOf(name, FoldedHash(name))];
+    return slot.Entry.First >= 0 ? &slot.Entry : nullptr;
+}
+
+// ---- Numbers ------------------------------------------------------------------
+
+double StrToFloatAnySep(QStringView text)
+{
+    return XMLStrToFloat(text);
+}
+
+// ---- Tags ---------------------------------------------------------------------
+
+void TTagsLibrary::Load(const TXMLDoc &root)
+{
+    ForEachChild(root, u"tags", [this](const TXMLDoc &tags) {
+        for (const TXMLDoc *child : tags.Children) {
+            if (child->IsNamed(u"tag-group")) {
+                TTagGroup group;
+                group.Name = AnsiText(child->GetAttribute(u"name"));
+                group.Caption = CaptionOf(*child, group.Name);
+                TagGroups.push_back(std::move(group));
+                const auto groupIndex = int32_t(TagGroups.size() - 1);
+                ForEachChild(*child, u"tag", [&](const TXMLDoc &tag) { AddTag(tag, groupIndex); });
+            } else if (child->IsNamed(u"tag")) {
+                AddTag(*child, -1);
+            }
+        }
+    });
+    ResolveLinks();
+}
+
+void TTagsLibrary::AddTag(const TXMLDoc &node, int32_t group)
+{
+    TTag tag;
+    tag.Index = int32_t(Tags.size());
+    tag.Group = group;
+    tag.Name = AnsiText(node.GetAttribute(u"name"));
+    tag.Image = AnsiText(node.GetAttribute(u"image"));
+    tag.Includes = AnsiText(node.GetAttribute(u"includes"));
+    tag.Caption = CaptionOf(node, tag.Name);
+    FIndex.Add(tag.Name, tag.Index);
+    Tags.push_back(std::move(tag));
+}
+
+void TTagsLibrary::ResolveLinks()
+{
+    for (TTag &tag : Tags) {
+        if (tag.Includes.isEmpty())
+            continue;
+        for (const QString &piece : SplitList(tag.Includes)) {
+            int32_t found = -1;
+            if (const TNameIndex::TEntry *entry = FIndex.Find(piece)) {
+                found = entry->First;
+                // A tag never links to itself: take the next tag of that name.
+                if (found == tag.Index) {
+                    found = -1;
+                    for (size_t i = size_t(tag.Index) + 1; i < Tags.size() && entry->Last > tag.Index; ++i) {
+                        if (SameText(Tags[i].Name, piece)) {
+                            found = int32_t(i);
+                            break;
+                        }
+                    }
+                }
+            }
+            if (found >= 0)
+                tag.Links.push_back(found);
+            else
+                DebugMessage(QStringLiteral("Tag link for tag ") + tag.Name + QStringLiteral(" with name ") + piece
+                    + QStringLiteral(" not found!"));
+        }
+    }
+}
+
+int32_t TTagsLibrary::FindTag(QStringView name) const
+{
+    const TNameIndex::TEntry *entry = FIndex.Find(name);
+    return entry ? entry->First : -1;
+}
+
+// ---- Bins ---------------------------------------------------------------------
+
+void TBins::LoadFrom(const TXMLDoc &node)
+{
+    const QString type = node.GetAttribute(u"values-type");
+    const bool range = SameText(type, u"range");
+    const bool byMin = SameText(type, u"min");
+    ForEachChild(node, u"bin", [&](const TXMLDoc &bin) {
+        TBin item;
+        item.Name = bin.GetAttribute(u"name");
+        if (range) {
+            const double low = StrToFloatAnySep(bin.GetAttribute(u"low"));
+            const double high = StrToFloatAnySep(bin.GetAttribute(u"high"));
+            item.Flux = float((low + high) / 2);
+        } else {
+            item.Flux = float(StrToFloatAnySep(bin.GetAttribute(u"value")));
+        }
+        Items.push_back(std::move(item));
+    });
+    ExchangeSort(Items, [](const TBin &a, const TBin &b) { return a.Flux < b.Flux; });
+    // "min" values are lower edges: each bin is taken at its middle, the last
+    // one as wide as the one before it.
+    if (byMin && Items.size() >= 2) {
+        float d = 0;
+        for (size_t i = 0; i + 1 < Items.size(); ++i) {
+            d = Items[i + 1].Flux - Items[i].Flux;
+            Items[i].Flux = float(double(Items[i].Flux) + double(d) / 2);
+        }
+        Items.back().Flux = float(double(Items.back().Flux) + double(d) / 2);
+    }
+}
+
+const TBin *TBins::FindBin(QStringView name) const
+{
+    for (const TBin &bin : Items) {
+        if (SameText(bin.Name, name))
+            return &bin;
+    }
+    return nullptr;
+}
+
+void TBins::GetBinNames(QStringList &strings) const
+{
+    strings.clear();
+    strings.reserve(Items.size());
+    for (const TBin &bin : Items)
+        strings.append(bin.Name);
+}
+
+const TBins *TBinsLibrary::Append(std::unique_ptr<TBins> bins)
+{
+    FIndex.Add(bins->Id, int(Bins.size()));
+    Bins.push_back(std::move(bins));
+    return Bins.back().get();
+}
+
+const TBins *TBinsLibrary::FindById(QStringView id) const
+{
+    const TNameIndex::TEntry *entry = FIndex.Find(id);
+    return entry ? Bins[size_t(entry->First)].get() : nullptr;
+}
+
+void TBinsLibrary::Load(const TXMLDoc &root)
+{
+    ForEachChild(root, u"bins-library", [this](const TXMLDoc &library) {
+        ForEachChild(library, u"library", [this](const TXMLDoc &table) {
+            const QString id = table.GetAttribute(u"id");
+            ForEachChild(table, u"bins", [&](const TXMLDoc &node) {
+                auto bins = std::make_unique<TBins>();
+                bins->Id = id;
+                bins->LoadFrom(node);
+                Append(std::move(bins));
+            });
+        });
+    });
+}
+
+// ---- Groups -------------------------------------------------------------------
+
+void TGroup::SplitFavorites()
+{
+    FavoriteItems.clear();
+    OtherItems.clear();
+    for (const TGroupItem &item : Items)
+        (item.Favorite ? FavoriteItems : OtherItems).push_back(&item);
+}
+
+void TGroupLibrary::Load(const TXMLDoc &root)
+{
+    ForEachChild(root, u"groups", [this](const TXMLDoc &groups) {
+        ForEachChild(groups, u"group", [this](const TXMLDoc &node) {
+            auto group = std::make_unique<TGroup>();
+            group->Name = node.GetAttribute(u"name");
+            const QString special = node.GetAttribute(u"special");
+            if (SameText(special, u"news")) {
+                group->Special = TGroup::News;
+                group->Name = QStringLiteral("News");
+            } else if (SameText(special, u"favorites")) {
+                group->Special = TGroup::Favorites;
+                group->Name = QStringLiteral("Favorites");
+            }
+            bool anyFavorite = false;
+            ForEachChild(node, u"led", [&](const TXMLDoc &led) {
+                group->Items.push_back({ led.GetAttribute(u"name"), led.GetAttributeB(u"favorite") });
+                anyFavorite = anyFavorite || group->Items.back().Favorite;
+            });
+            if (!anyFavorite) {
+                for (TGroupItem &item : group->Items)
+                    item.Favorite = true;
+            }
+            group->SplitFavorites();
+            Groups.push_back(std::move(group));
+        });
+    });
+}
+
+// ---- TLedData -----------------------------------------------------------------
+
+bool TLedData::HasName(QStringView name) const
+{
+    const QString ansi = Win1251Safe(name) ? QString() : AnsiText(name.toString());
+    const QStringView key = ansi.isNull() ? name : QStringView(ansi);
+    return std::any_of(Names.cbegin(), Names.cend(), [key](const QString &n) { return SameText(n, key); });
+}
+
+void TLedData::FillInfo(const TBin &bin, TBinInfo &info) const
+{
+    info.Name = bin.Name;
+    info.Flux = bin.Flux;
+    info.Known = LowestKnown <= bin.Flux && bin.Flux <= HighestKnown;
+}
+
+bool TLedData::BinInfoAt(int index, TBinInfo &info) const
+{
+    if (index < 0 || index >= BinCount()) {
+        info = TBinInfo();
+        return false;
+    }
+    FillInfo(Bins->Items[size_t(index)], info);
+    return info.Known;
+}
+
+void TLedData::GetBinInfo(QStringView name, TBinInfo &info) const
+{
+    const TBin *bin = Bins ? Bins->FindBin(name) : nullptr;
+    if (bin)
+        FillInfo(*bin, info);
+    else
+        info = TBinInfo();
+}
+
+QString NormalizeBinName(QStringView name)
+{
+    QString result;
+    result.reserve(name.size());
+    for (const QChar ch : name) {
+        const char16_t c = ch.unicode();
+        if (c == '*' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
+            result.append(ch);
+    }
+    return result;
+}
+
+bool TLedData::FindBinLoose(QStringView name, TBinInfo &info) const
+{
+    GetBinInfo(name, info);
+    if (!info.Name.isEmpty() || !Bins)
+        return !info.Name.isEmpty();
+    const QString wanted = NormalizeBinName(name);
+    for (const TBin &bin : Bins->Items) {
+        if (SameText(NormalizeBinName(bin.Name), wanted)) {
+            FillInfo(bin, info);
+            return true;
+        }
+    }
+    return false;
+}
+
+QString TLedData::HighestKnownBinName() const
+{
+    QString result;
+    if (!Bins)
+        return result;
+    float highest = 0;
+    for (const TBin &bin : Bins->Items) {
+        if (bin.Flux >= highest && bin.Flux <= HighestKnown) {
+            highest = bin.Flux;
+            result = bin.Name;
+        }
+    }
+    return AnsiText(result);
+}
+
+// ---- TLedLibrary --------------------------------------------------------------
+
+void TLedLibrary::Append(std::unique_ptr<TLedData> led)
+{
+    const int position = int(Leds.size());
+    for (const QString &name : led->Names)
+        FIndex.Add(name, position);
+    Leds.push_back(std::move(led));
+}
+
+int TLedLibrary::IndexOf(QStringView name, bool last) const
+{
+    const TNameIndex::TEntry *entry = FIndex.Find(name);
+    return entry ? (last ? entry->Last : entry->First) : -1;
+}
+
+const TLedData *TLedLibrary::FindByName(QStringView name) const
+{
+    const int index = IndexOf(name, false);
+    return index < 0 ? nullptr : Leds[size_t(index)].get();
+}
+
+const TLedData *TLedLibrary::FindLast(QStringView name) const
+{
+    const int index = IndexOf(name, true);
+    return index < 0 ? nullptr : Leds[size_t(index)].get();
+}
+
+namespace {
+
+bool IsAsciiAlnum(char16_t c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// How long a beginning of query occurs in order among the letters and digits of name.
+int FuzzyScore(QStringView name, const std::u16string &query)
+{
+    size_t k = 0;
+    for (const QChar ch : name) {
+        const char16_t c = ch.unicode();
+        if (IsAsciiAlnum(c) && FoldAscii(c) == query[k] && ++k == query.size())
+            break;
+    }
+    return int(k);
+}
+
+// The first LED with the highest score over all its names.
+const TLedData *BestFuzzyMatch(
+    const std::vector<std::unique_ptr<TLedData>> &leds, const std::u16string &query, int &bestScore)
+{
+    const TLedData *best = nullptr;
+    bestScore = 0;
+    for (const auto &led : leds) {
+        for (const QString &name : led->Names) {
+            const int score = FuzzyScore(name, query);
+            if (score > bestScore) {
+                bestScore = score;
+                best = led.get();
+                if (size_t(score) == query.size()) // nothing later can do better
+                    return best;
+            }
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+const TLedData *TLedLibrary::FindLEDFuzzy(QStringView text, bool allowPrefix, int &matchLength) const
+{
+    matchLength = 0;
+    if (const TLedData *led = FindByName(text)) {
+        matchLength = int(text.size());
+        return led;
+    }
+    if (allowPrefix) {
+        // The longest name that text begins with, followed by a space.
+        for (qsizetype n = text.size() - 1; n >= 0; --n) {
+            if (text[n] != u' ')
+                continue;
+            if (const TLedData *led = FindByName(text.left(n))) {
+                matchLength = int(n);
+                return led;
+            }
+        }
+    }
+    std::u16string query;
+    for (const QChar ch : text) {
+        if (IsAsciiAlnum(ch.unicode()))
+            query.push_back(FoldAscii(ch.unicode()));
+    }
+    constexpr int kMinScore = 3;
+    if (query.size() < size_t(kMinScore))
+        return nullptr;
+    int bestScore = 0;
+    const TLedData *best = BestFuzzyMatch(Leds, query, bestScore);
+    if (bestScore < kMinScore)
+        return nullptr;
+    matchLength = bestScore;
+    return best;
+}
+
+// ---- TQuarvelLibrary ----------------------------------------------------------
+
+TQuarvelLibrary::TQuarvelLibrary() = default;
+TQuarvelLibrary::~TQuarvelLibrary() = default;
+
+void TQuarvelLibrary::Load(const TXMLDoc &doc)
+{
+    BinsLibrary = TBinsLibrary();
+    GroupLibrary = TGroupLibrary();
+    LedLibrary = TLedLibrary();
+    TagsLibrary = TTagsLibrary();
+    FSequence.clear();
+    FSequenceIndex.Clear();
+
+    const TXMLDoc &root = LibraryRoot(doc);
+    TagsLibrary.Load(root);
+    BinsLibrary.Load(root);
+    GroupLibrary.Load(root);
+    LoadLeds(root);
+    FillNewsGroups();
+    AssignGroupIndexes();
+    if (Platform::IsDebuggerPresent())
+        CheckForAuthor();
+}
+
+void TQuarvelLibrary::LoadLeds(const TXMLDoc &root)
+{
+    ForEachChild(root, u"leds", [this](const TXMLDoc &leds) {
+        ForEachChild(leds, u"led", [this](const TXMLDoc &node) { LedLibrary.Append(ReadLed(node)); });
+    });
+}
+
+namespace {
+
+// Children that need more than copying one attribute into one field.
+enum class TLedChild {
+    Synonym,
+    ColorBinsImage,
+    FluxMultiplier,
+    BinningTemperature,
+    MaxReasonableCurrent,
+    Tags,
+    CurveVoltageTemp,
+    Added,
+    Bins,
+    FirstTextField, // then the entries of kTextFields, in order
+};
+
+// Children whose one attribute becomes a field as it stands.
+struct TTextField
+{
+    const char16_t *Element;
+    const char16_t *Attribute;
+    QString TLedData::*Field;
+};
+
+constexpr TTextField kTextFields[] = {
+    { u"picture", u"filename", &TLedData::Picture },
+    { u"png-picture", u"filename", &TLedData::PngPicture },
+    { u"units", u"value", &TLedData::Units },
+    { u"url", u"value", &TLedData::Url },
+    { u"curve-current-voltage", u"filename", &TLedData::CurveCurrentVoltage },
+    { u"curve-lux-current", u"filename", &TLedData::CurveLuxCurrent },
+    { u"curve-lux-temp", u"filename", &TLedData::CurveLuxTemp },
+    { u"curve-lux-angle", u"filename", &TLedData::CurveLuxAngle },
+};
+
+// Element name -> kind, one hash look-up per child instead of a chain of comparisons.
+const TNameIndex &LedChildKinds()
+{
+    static const TNameIndex index = [] {
+        TNameIndex result;
+        const std::pair<const char16_t *, TLedChild> kinds[] = {
+            { u"synonym", TLedChild::Synonym },
+            { u"color-bins-image", TLedChild::ColorBinsImage },
+            { u"flux-multiplier", TLedChild::FluxMultiplier },
+            { u"binning-temperature", TLedChild::BinningTemperature },
+            { u"max-reasonable-current", TLedChild::MaxReasonableCurrent },
+            { u"tags", TLedChild::Tags },
+            { u"curve-voltage-temp", TLedChild::CurveVoltageTemp },
+            { u"added", TLedChild::Added },
+            { u"bins", TLedChild::Bins },
+        };
+        for (const auto &[name, kind] : kinds)
+            result.Add(QString::fromUtf16(name), int(kind));
+        int kind = int(TLedChild::FirstTextField);
+        for (const TTextField &field : kTextFields)
+            result.Add(QString::fromUtf16(field.Element), kind++);
+        return result;
+    }();
+    return index;
+}
+
+void ReadSynonym(TLedData &led, const TXMLDoc &node)
+{
+    const QString value = node.GetAttribute(u"value");
+    led.Names.append(AnsiText(value));
+    for (const QString &role : node.GetAttribute(u"using-as").split(u' ', Qt::SkipEmptyParts)) {
+        if (SameText(role, u"id"))
+            led.Id = value;
+        else if (SameText(role, u"full"))
+            led.FullName = value;
+        else if (SameText(role, u"in-group"))
+            led.InGroupName = value;
+    }
+}
+
+void ReadAdded(TLedData &led, const TXMLDoc &node)
+{
+    const QString value = node.GetAttribute(u"date");
+    if (value.size() != 8)
+        return;
+    try {
+        const int year = StrToInt(QStringView(value).mid(4, 4));
+        const int month = StrToInt(QStringView(value).mid(2, 2));
+        const int day = StrToInt(QStringView(value).left(2));
+        led.AddedDate = EncodeDate(year, month, day);
+    } catch (const EConvertError &error) {
+        DebugMessage(QStringLiteral("SetAddDate \"") + value + QStringLiteral("\": ") + error.Message());
+    }
+}
+
+void ReadVoltageTemp(TLedData &led, const TXMLDoc &node)
+{
+    led.CurveVoltageTemp = node.GetAttribute(u"filename");
+    const QString mode = node.GetAttribute(u"mode");
+    if (SameText(mode, u"linear")) {
+        led.VoltageTempMode = 1;
+        led.VoltageTempK = float(StrToFloatAnySep(node.GetAttribute(u"k")));
+        led.VoltageTempT = float(StrToFloatAnySep(node.GetAttribute(u"t")));
+    } else if (SameText(mode, u"multiply")) {
+        led.VoltageTempMode = 2;
+    } else if (SameText(mode, u"add")) {
+        led.VoltageTempMode = 3;
+    }
+}
+
+void ReadLedTags(TLedData &led, const TXMLDoc &node, const TTagsLibrary &tags)
+{
+    led.Tags.clear();
+    for (const QString &piece : SplitList(AnsiText(node.GetAttribute(u"value")))) {
+        const int32_t index = tags.FindTag(piece);
+        if (index >= 0)
+            led.Tags.push_back({ index, false });
+        else
+            DebugMessage(QStringLiteral("Tag for LED ") + led.Name + QStringLiteral(" with name ") + piece
+                + QStringLiteral(" not found!"));
+    }
+    // Tags included by the given ones, one level deep: a given tag that another
+    // includes becomes implied, any other is added as implied.
+    std::vector<uint8_t> present(tags.Tags.size()), included(tags.Tags.size());
+    for (const TLedTag &tag : led.Tags)
+        present[size_t(tag.TagIndex)] = 1;
+    const size_t given = led.Tags.size();
+    for (size_t i = 0; i < given; ++i) {
+        for (const int32_t link : tags.Tags[size_t(led.Tags[i].TagIndex)].Links) {
+            included[size_t(link)] = 1;
+            if (!present[size_t(link)]) {
+                present[size_t(link)] = 1;
+                led.Tags.push_back({ link, true });
+            }
+        }
+    }
+    for (TLedTag &tag : led.Tags)
+        tag.Implied = tag.Implied || included[size_t(tag.TagIndex)];
+    ExchangeSort(led.Tags, [](const TLedTag &a, const TLedTag &b) { return a.TagIndex < b.TagIndex; });
+}
+
+// Returns whether the element gives a limit of its own.
+bool ReadKnownLimits(TLedData &led, const TXMLDoc &node)
+{
+    double v = 0;
+    QString value;
+    const bool hasLowest = TryAttribute(node, u"lowest-known", value);
+    if (hasLowest) {
+        if (TryStrToFloatAnySep(value, v))
+            led.LowestKnown = float(v - 0.001);
+        else if (const TBin *bin = led.Bins->FindBin(value))
+            led.LowestKnown = float(double(bin->Flux) - 0.001);
+    }
+    const bool hasHighest = TryAttribute(node, u"highest-known", value);
+    if (hasHighest) {
+        // A number below the lower limit can only be a bin name.
+        if (TryStrToFloatAnySep(value, v) && v >= double(led.LowestKnown))
+            led.HighestKnown = float(v + 0.001);
+        else if (const TBin *bin = led.Bins->FindBin(value))
+            led.HighestKnown = float(double(bin->Flux) + 0.001);
+    }
+    return hasLowest || hasHighest || node.GetAttribute(u"known") == u"all";
+}
+
+} // namespace
+
+std::unique_ptr<TLedData> TQuarvelLibrary::ReadLed(const TXMLDoc &node)
+{
+    auto led = std::make_unique<TLedData>();
+    QString source;
+    if (TryAttribute(node, u"copy-of", source)) {
+        const int index = LedLibrary.IndexOf(AnsiText(source), false);
+        if (index < 0)
+            throw Exception(QStringLiteral("LED declared as ") + source + QStringLiteral(", but source not found"));
+        *led = *LedLibrary.Leds[size_t(index)];
+        led->Names.clear();
+    }
+    led->Name = node.GetAttribute(u"name");
+    led->Names.append(AnsiText(led->Name));
+    led->FullName = led->Name;
+    led->Id = led->Name;
+    led->InGroupName = led->Name;
+    led->AddedDate = 0;
+
+    const TNameIndex &kinds = LedChildKinds();
+    for (const TXMLDoc *child : node.Children) {
+        if (!child->IsElement())
+            continue;
+        const TNameIndex::TEntry *kind = kinds.Find(child->Name);
+        if (!kind)
+            continue;
+        switch (TLedChild(kind->First)) {
+        case TLedChild::Synonym:
+            ReadSynonym(*led, *child);
+            break;
+        case TLedChild::ColorBinsImage:
+            led->ColorBinsImages.append(AnsiText(child->GetAttribute(u"filename")));
+            break;
+        case TLedChild::FluxMultiplier:
+            led->FluxMultiplier = float(StrToFloatAnySep(child->GetAttribute(u"value")));
+            break;
+        case TLedChild::BinningTemperature: {
+            const QString value = child->GetAttribute(u"value");
+            if (value != u"-")
+                led->BinningTemperature = float(StrToFloatAnySep(value));
+            break;
+        }
+        case TLedChild::MaxReasonableCurrent: {
+            const QString value = child->GetAttribute(u"value");
+            if (value != u"-")
+                led->MaxReasonableCurrent = StrToIntDef(value, 0);
+            break;
+        }
+        case TLedChild::Tags:
+            ReadLedTags(*led, *child, TagsLibrary);
+            break;
+        case TLedChild::CurveVoltageTemp:
+            ReadVoltageTemp(*led, *child);
+            break;
+        case TLedChild::Added:
+            ReadAdded(*led, *child);
+            break;
+        case TLedChild::Bins:
+            ReadBins(*led, *child);
+            break;
+        default: {
+            const TTextField &text = kTextFields[kind->First - int(TLedChild::FirstTextField)];
+            (*led).*text.Field = child->GetAttribute(text.Attribute);
+            break;
+        }
+        }
+    }
+    if (!led->Bins)
+        throw Exception(QStringLiteral("No binning found : ") + led->Name);
+    return led;
+}
+
+void TQuarvelLibrary::ReadBins(TLedData &led, const TXMLDoc &node)
+{
+    QString reference;
+    const bool isReference = TryAttribute(node, u"reference", reference);
+    if (isReference) {
+        led.Bins = BinsLibrary.FindById(reference);
+        if (!led.Bins)
+            throw Exception(led.Name + QStringLiteral(" - binning not found"));
+    } else {
+        // Indexed by this id, so later LEDs can refer to it.
+        auto bins = std::make_unique<TBins>();
+        bins->Id = led.Name + QStringLiteral(".bins");
+        bins->LoadFrom(node);
+        led.Bins = BinsLibrary.Append(std::move(bins));
+    }
+    if (!ReadKnownLimits(led, node) && isReference)
+        DebugMessage(QStringLiteral("Reference w/o range : ") + led.Name);
+}
+
+void TQuarvelLibrary::FillNewsGroups()
+{
+    const double since = LibraryToday() - 30;
+    constexpr size_t kNewsCount = 4;
+    for (const auto &group : GroupLibrary.Groups) {
+        if (group->Special != TGroup::News)
+            continue;
+        std::vector<const TLedData *> recent;
+        for (const auto &led : LedLibrary.Leds) {
+            if (led->AddedDate > since)
+                recent.push_back(led.get());
+        }
+        // Newest first; only the positions kept need settling.
+        ExchangeSort(
+            recent, [](const TLedData *a, const TLedData *b) { return a->AddedDate > b->AddedDate; }, kNewsCount);
+        recent.resize(std::min(recent.size(), kNewsCount));
+        group->Items.clear();
+        for (const TLedData *led : recent)
+            group->Items.push_back({ led->Id, false });
+        group->SplitFavorites();
+    }
+}
+
+void TQuarvelLibrary::AssignGroupIndexes()
+{
+    int32_t counter = 0;
+    for (const auto &group : GroupLibrary.Groups) {
+        if (group->Special != TGroup::Ordinary)
+            continue;
+        for (const TGroupItem &item : group->Items) {
+            const int index = LedLibrary.IndexOf(item.Name, false);
+            if (index >= 0 && LedLibrary.Leds[size_t(index)]->GroupIndex == -1)
+                LedLibrary.Leds[size_t(index)]->GroupIndex = counter;
+            FSequenceIndex.Add(AnsiText(item.Name), int(FSequence.size()));
+            FSequence.push_back(&item);
+        }
+        ++counter;
+    }
+}
+
+void TQuarvelLibrary::CheckForAuthor() const
+{
+    const auto quoted = [](const QString &text) { return QStringLiteral("\"") + text + QStringLiteral("\""); };
+    const auto &groups = TagsLibrary.TagGroups;
+    for (size_t i = 0; i < groups.size(); ++i) {
+        for (size_t j = i + 1; j < groups.size(); ++j) {
+            if (SameText(groups[i].Name, groups[j].Name))
+                DebugMessage(QStringLiteral("Tag group Name duplicate: ") + quoted(groups[i].Name));
+        }
+    }
+    const auto &tags = TagsLibrary.Tags;
+    for (size_t i = 0; i < tags.size(); ++i) {
+        for (size_t j = i + 1; j < tags.size(); ++j) {
+            if (SameText(tags[i].Name, tags[j].Name))
+                DebugMessage(QStringLiteral("Tag Name duplicate: ") + quoted(tags[i].Name));
+        }
+    }
+    for (const auto &group : GroupLibrary.Groups) {
+        if (group->Special != TGroup::Ordinary)
+            continue;
+        for (const TGroupItem &item : group->Items) {
+            if (!FindLED(item.Name))
+                DebugMessage(
+                    QStringLiteral("NOT FOUND LED in Group ") + group->Name + QStringLiteral(" named ") + item.Name);
+        }
+    }
+    const auto &leds = LedLibrary.Leds;
+    for (size_t i = 0; i < leds.size(); ++i) {
+        for (const QString &name : leds[i]->Names) {
+            if (LedLibrary.IndexOf(name, true) > int(i))
+                DebugMessage(QStringLiteral("LED NAME DUPLICATE ") + name);
+        }
+    }
+}
+
+const TLedData *TQuarvelLibrary::FindLED(QStringView name) const
+{
+    if (Win1251Safe(name))
+        return LedLibrary.FindLast(name);
+    return LedLibrary.FindLast(AnsiText(name.toString()));
+}
+
+QString TQuarvelLibrary::NextLEDName(QStringView name) const
+{
+    const TLedData *led = FindLED(name);
+    if (!led)
+        return {};
+    int last = -1;
+    for (const QString &n : led->Names) {
+        if (const TNameIndex::TEntry *entry = FSequenceIndex.Find(n))
+            last = std::max(last, entry->Last);
+    }
+    return last >= 0 && size_t(last) + 1 < FSequence.size() ? AnsiText(FSequence[size_t(last) + 1]->Name) : QString();
+}
+
+QString TQuarvelLibrary::PrevLEDName(QStringView name) const
+{
+    const TLedData *led = FindLED(name);
+    if (!led)
+        return {};
+    int first = INT_MAX;
+    for (const QString &n : led->Names) {
+        if (const TNameIndex::TEntry *entry = FSequenceIndex.Find(n))
+            first = std::min(first, entry->First);
+    }
+    return first != INT_MAX && first > 0 ? AnsiText(FSequence[size_t(first) - 1]->Name) : QString();
+}
+
+// ---- Global -------------------------------------------------------------------
+
+TQuarvelLibrary *GlobalLibrary = nullptr;
+
+namespace {
+std::unique_ptr<TQuarvelLibrary> gOwnedLibrary;
+}
+
+void CreateGlobalLibrary(const TXMLDoc &doc)
+{
+    if (GlobalLibrary)
+        return;
+    gOwnedLibrary = std::make_unique<TQuarvelLibrary>();
+    GlobalLibrary = gOwnedLibrary.get();
+    GlobalLibrary->Load(doc);
+}
+
+bool IsGlobalLibraryCreated()
+{
+    return GlobalLibrary != nullptr;
+}
+
+double LibraryToday()
+{
+    if (gTodayOverride)
+        return *gTodayOverride;
+    return double(QDate::currentDate().toJulianDay() - kDateBase);
+}
+
+void SetLibraryTodayForTesting(std::optional<double> today)
+{
+    gTodayOverride = today;
+}

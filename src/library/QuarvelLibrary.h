@@ -1,0 +1,312 @@
+#pragma once
+
+// The LED library: the program's read-only database of LED types, built once
+// from the parsed "bins.xml" of the data container and kept until the end.
+//
+// Load order matters: tags, shared bin tables, groups, LEDs (which resolve
+// tags, bin tables and copy-of against what is already loaded), the news group,
+// group indexes, then the author diagnostics (only under a debugger).
+//
+// Names are compared without regard to case (Unicode case folding, Cyrillic
+// included). The library's 8-bit strings (the LEDs' Names, tag and tag-group
+// fields, colour-bin image names) are held as QString, but as the text an 8-bit
+// Windows-1251 string would hold: characters that page cannot carry read "?".
+// Look-ups taking an 8-bit name (FindLED, HasName, NextLEDName, PrevLEDName)
+// reduce their argument the same way, and 8-bit results (NextLEDName,
+// PrevLEDName, HighestKnownBinName) are reduced too; FindByName and
+// FindLEDFuzzy take wide text.
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class TXMLDoc;
+
+// "," and "." both taken as the decimal separator, whatever the locale. Empty or
+// malformed text raises EConvertError "'<text>' is not a valid floating point value".
+double StrToFloatAnySep(QStringView text);
+
+// Case-insensitive index of names to the first and the last position that carry
+// them; positions are added in ascending order. Open addressing in one array:
+// the library holds thousands of names and is built on every start.
+class TNameIndex
+{
+public:
+    struct TEntry
+    {
+        int First = -1; // -1 marks a free slot
+        int Last = -1;
+    };
+
+    void Add(const QString &name, int position);
+    const TEntry *Find(QStringView name) const;
+    void Clear();
+
+private:
+    struct TSlot
+    {
+        QString Key;
+        size_t Hash = 0;
+        TEntry Entry;
+    };
+
+    size_t SlotOf(QStringView name, size_t hash) const;
+    void Grow();
+
+    std::vector<TSlot> FSlots; // size is zero or a power of two, at most half used
+    size_t FCount = 0;
+};
+
+// ---- Tags -----------------------------------------------------------------
+
+using TTagLinks = std::vector<int32_t>;
+
+struct TTag
+{
+    QString Includes; // other tag names separated by ";"
+    int32_t Index = 0; // own position in TTagsLibrary::Tags
+    int32_t Group = -1; // index of its TTagGroup, -1 directly under "tags"
+    QString Name;
+    QString Image;
+    QString Caption;
+    TTagLinks Links; // tags named in Includes
+};
+using TTags = std::vector<TTag>;
+
+struct TTagGroup
+{
+    QString Name;
+    QString Caption;
+};
+using TTagGroups = std::vector<TTagGroup>;
+
+class TTagsLibrary
+{
+public:
+    TTagGroups TagGroups;
+    TTags Tags;
+
+    void Load(const TXMLDoc &root);
+    // Index of the first tag of that name, -1 when none.
+    int32_t FindTag(QStringView name) const;
+
+private:
+    void AddTag(const TXMLDoc &node, int32_t group);
+    void ResolveLinks();
+
+    TNameIndex FIndex;
+};
+
+struct TLedTag
+{
+    int32_t TagIndex = 0;
+    bool Implied = false; // included by another tag of the LED
+};
+
+// ---- Bins -----------------------------------------------------------------
+
+struct TBinInfo
+{
+    QString Name;
+    float Flux = 0;
+    bool Known = false; // LowestKnown <= Flux <= HighestKnown
+};
+
+struct TBin
+{
+    QString Name;
+    float Flux = 0; // representative value in the LED's units
+};
+
+class TBins
+{
+public:
+    QString Id;
+    std::vector<TBin> Items; // ascending by Flux
+
+    // Reads the bin elements of a "bins" element and sorts them; bad numbers raise.
+    void LoadFrom(const TXMLDoc &node);
+    int Count() const { return int(Items.size()); }
+    const TBin *FindBin(QStringView name) const; // first of that name, any case
+    void GetBinNames(QStringList &strings) const; // cleared, then ascending
+};
+
+class TBinsLibrary
+{
+public:
+    std::vector<std::unique_ptr<TBins>> Bins; // creation order, owned
+
+    // Appends a finished table, indexing its id.
+    const TBins *Append(std::unique_ptr<TBins> bins);
+    // The first table of that id, without regard to case.
+    const TBins *FindById(QStringView id) const;
+    void Load(const TXMLDoc &root);
+
+private:
+    TNameIndex FIndex;
+};
+
+// ---- Groups ---------------------------------------------------------------
+
+struct TGroupItem
+{
+    QString Name; // any name of an LED
+    bool Favorite = false;
+};
+
+class TGroup
+{
+public:
+    enum : uint8_t { Ordinary = 0, News = 1, Favorites = 2 };
+
+    QString Name;
+    uint8_t Special = Ordinary;
+    std::vector<TGroupItem> Items;
+    // The same items split by their flag, in item order.
+    std::vector<const TGroupItem *> FavoriteItems;
+    std::vector<const TGroupItem *> OtherItems;
+
+    void SplitFavorites();
+};
+
+class TGroupLibrary
+{
+public:
+    std::vector<std::unique_ptr<TGroup>> Groups; // file order, owned
+
+    void Load(const TXMLDoc &root);
+};
+
+// ---- LEDs -----------------------------------------------------------------
+
+class TLedData
+{
+public:
+    double AddedDate = 0; // days since 30 December 1899
+    QStringList Names; // Name first, then the synonyms in file order (8-bit text)
+    QString Name;
+    QString FullName;
+    QString Id; // picture cache key, name of group items built by the loader
+    QString InGroupName;
+    QStringList ColorBinsImages; // 8-bit text
+    QString CurveCurrentVoltage;
+    QString CurveLuxCurrent;
+    QString CurveLuxTemp;
+    QString CurveLuxAngle;
+    QString CurveVoltageTemp;
+    QString Url;
+    uint8_t VoltageTempMode = 0; // 0 none, 1 linear, 2 multiply, 3 add
+    float VoltageTempK = 0;
+    float VoltageTempT = 25;
+    int32_t MaxReasonableCurrent = 0;
+    const TBins *Bins = nullptr; // owned by TBinsLibrary
+    QString Units = QStringLiteral("lm");
+    QString Picture;
+    QString PngPicture;
+    float FluxMultiplier = 1.0f;
+    float BinningTemperature = 25.0f;
+    float LowestKnown = -1.0f; // lower limit of the known bins - 0.001
+    float HighestKnown = 1.0e10f; // upper limit of the known bins + 0.001
+    int32_t GroupIndex = -1; // first ordinary group listing the LED
+    std::vector<TLedTag> Tags; // ascending by TagIndex
+
+    bool HasName(QStringView name) const;
+    int BinCount() const { return Bins ? Bins->Count() : 0; }
+    // Fills info for the bin at index (ascending flux); returns its Known flag.
+    // An index out of range gives the initial TBinInfo and false.
+    bool BinInfoAt(int index, TBinInfo &info) const;
+    // The bin of that name (any case); an unknown name gives the initial TBinInfo.
+    void GetBinInfo(QStringView name, TBinInfo &info) const;
+    // GetBinInfo, then a comparison of the names reduced to "*", digits and ASCII letters.
+    bool FindBinLoose(QStringView name, TBinInfo &info) const;
+    // The highest non-negative bin within HighestKnown; empty when none (8-bit text).
+    QString HighestKnownBinName() const;
+
+private:
+    void FillInfo(const TBin &bin, TBinInfo &info) const;
+};
+
+// Keeps only "*", the digits and the ASCII letters.
+QString NormalizeBinName(QStringView name);
+
+class TLedLibrary
+{
+public:
+    std::vector<std::unique_ptr<TLedData>> Leds; // file order, owned
+
+    int Count() const { return int(Leds.size()); }
+    // The first LED in library order with a matching name.
+    const TLedData *FindByName(QStringView name) const;
+    // The last LED in library order with a matching name.
+    const TLedData *FindLast(QStringView name) const;
+    // Exact name, then (allowPrefix) the longest name followed by a space in
+    // text, then the best in-order match of letters and digits (score >= 3).
+    const TLedData *FindLEDFuzzy(QStringView text, bool allowPrefix, int &matchLength) const;
+
+    // Appends a finished LED and indexes its names.
+    void Append(std::unique_ptr<TLedData> led);
+
+private:
+    friend class TQuarvelLibrary;
+    // Position of the first or last LED carrying the name, -1 when none.
+    int IndexOf(QStringView name, bool last) const;
+
+    TNameIndex FIndex;
+};
+
+// ---- The library ----------------------------------------------------------
+
+class TQuarvelLibrary
+{
+public:
+    TQuarvelLibrary();
+    ~TQuarvelLibrary();
+    TQuarvelLibrary(const TQuarvelLibrary &) = delete;
+    TQuarvelLibrary &operator=(const TQuarvelLibrary &) = delete;
+
+    TBinsLibrary BinsLibrary;
+    TGroupLibrary GroupLibrary;
+    TLedLibrary LedLibrary;
+    TTagsLibrary TagsLibrary;
+
+    // Builds everything from the library document. Aborting errors raise
+    // Exception (or EConvertError for a bad number) and leave what was read.
+    void Load(const TXMLDoc &doc);
+
+    // The LED carrying that name; the last one when several do.
+    const TLedData *FindLED(QStringView name) const;
+    // Neighbours through the ordinary groups' items (their names as 8-bit text, to
+    // be resolved with FindLED); empty when none.
+    QString NextLEDName(QStringView name) const;
+    QString PrevLEDName(QStringView name) const;
+
+private:
+    void LoadLeds(const TXMLDoc &root);
+    std::unique_ptr<TLedData> ReadLed(const TXMLDoc &node);
+    void ReadBins(TLedData &led, const TXMLDoc &node);
+    void FillNewsGroups();
+    void AssignGroupIndexes();
+    void CheckForAuthor() const;
+
+    // Items of the ordinary groups, in order, with an index of their names.
+    std::vector<const TGroupItem *> FSequence;
+    TNameIndex FSequenceIndex;
+};
+
+// The one library of the process; null until CreateGlobalLibrary.
+extern TQuarvelLibrary *GlobalLibrary;
+
+// Creates GlobalLibrary (assigned before loading) and loads it from doc; does
+// nothing when it exists. A load error propagates and leaves it partly filled.
+void CreateGlobalLibrary(const TXMLDoc &doc);
+bool IsGlobalLibraryCreated();
+
+// Today's local date as whole days since 30 December 1899: the news group takes
+// the LEDs added within 30 days of it. Tests fix it; std::nullopt restores the clock.
+double LibraryToday();
+void SetLibraryTodayForTesting(std::optional<double> today);

@@ -1,0 +1,191 @@
+#pragma once
+
+// The one XML tree of the program: library files, curve files, condition trees
+// and the update configuration all load into TXMLDoc and are written from it.
+//
+// The reader is tolerant, not a conforming XML processor: five character
+// entities, double-quoted attribute values only, no namespaces, no DTD, no
+// numeric references, end-tag names are never checked, and malformed markup
+// never raises (it yields whatever tree the parsing rules give). Element names
+// and attribute names are lower-cased on reading. Callers find children by
+// iterating Child(0 .. ChildCount() - 1) and testing IsNamed, and read
+// attributes with defaults: a missing element or attribute is how a file leaves
+// a value at its default.
+
+#include "app/Exceptions.h"
+#include "library/SmartEncoderW.h"
+
+#include <QIODevice>
+#include <QString>
+#include <QStringView>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// A value that does not convert to the requested type.
+class EConvertError : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
+enum TXMLNodeKind : uint8_t {
+    nkUnknown = 0, // nobody gave the node a kind
+    nkElement = 1,
+    nkText = 2, // an element whose content is text
+    nkCData = 3,
+    nkComment = 4,
+};
+
+struct TKeyValue
+{
+    QString Key;
+    QString Value;
+};
+
+// Ordered key/value pairs; keys are unique without regard to letter case
+// (Unicode-aware, Cyrillic included).
+class TSimpleDictionary
+{
+public:
+    TSimpleDictionary();
+    ~TSimpleDictionary();
+    TSimpleDictionary(const TSimpleDictionary &) = delete;
+    TSimpleDictionary &operator=(const TSimpleDictionary &) = delete;
+
+    // An existing key (any letter case) gets the new value in place and keeps its
+    // spelling and position; a new key is appended.
+    void SetValue(const QString &key, const QString &value);
+    bool ContainsKey(QStringView key) const;
+    int IndexOfKey(QStringView key) const; // -1 when absent
+    const QString &KeyAt(int index) const { return FItems[size_t(index)].Key; }
+    const QString &ValueAt(int index) const { return FItems[size_t(index)].Value; }
+    int Count() const { return int(FItems.size()); }
+    // value is emptied when the key is absent.
+    bool TryGetValue(QStringView key, QString &value) const;
+    void Clear();
+    void Swap(TSimpleDictionary &other) noexcept;
+
+    auto begin() const { return FItems.cbegin(); }
+    auto end() const { return FItems.cend(); }
+
+private:
+    struct THashIndex;
+    std::vector<TKeyValue> FItems;
+    std::unique_ptr<THashIndex> FIndex; // built for large dictionaries only
+};
+
+class TXMLDoc;
+
+// Ordered list of nodes that owns them.
+class TXMLDocList
+{
+public:
+    TXMLDocList() = default;
+    ~TXMLDocList(); // destroys every node and its subtree
+    TXMLDocList(const TXMLDocList &) = delete;
+    TXMLDocList &operator=(const TXMLDocList &) = delete;
+
+    int Count() const { return int(FItems.size()); }
+    TXMLDoc *Item(int index) const { return FItems[size_t(index)]; }
+    TXMLDoc *operator[](int index) const { return FItems[size_t(index)]; }
+    void Add(TXMLDoc *node); // takes ownership
+    void Clear(); // forgets the nodes without destroying them
+    void DestroyAll(); // destroys the nodes and clears
+
+    auto begin() const { return FItems.cbegin(); }
+    auto end() const { return FItems.cend(); }
+
+private:
+    friend class TXMLDoc;
+    std::vector<TXMLDoc *> FItems;
+};
+
+class TXMLDoc
+{
+public:
+    // A root: no parent, no encoder, kind nkUnknown.
+    TXMLDoc();
+    // A node under parent (Parent and Encoder taken from it), NOT appended to the
+    // parent's children: builders append it with parent->Children.Add.
+    explicit TXMLDoc(TXMLDoc *parent);
+    // Destroys the attributes, the children and their whole subtrees.
+    ~TXMLDoc();
+    TXMLDoc(const TXMLDoc &) = delete;
+    TXMLDoc &operator=(const TXMLDoc &) = delete;
+
+    TSimpleDictionary Attributes;
+    TEncoderClass Encoder = nullptr; // empty: written as UTF-8
+    TXMLDoc *Parent = nullptr; // not owned
+    QString Name;
+    QString Text; // element text, or the content of a CDATA section or comment
+    TXMLDocList Children;
+    TXMLNodeKind Kind = nkUnknown;
+
+    // Creates a node under this one and appends it; kind nkUnknown, empty name.
+    TXMLDoc *AddChild();
+    // AddChild with Kind := nkElement and the name set, as builders need.
+    TXMLDoc *AddElement(const QString &name);
+
+    // Loading replaces whatever the node held. From a file or stream the encoding
+    // is detected from the bytes and Encoder set to it; from a string Encoder is
+    // left empty. File and stream errors propagate; markup never raises.
+    void LoadFromFile(const QString &fileName);
+    void LoadFromStream(QIODevice &stream); // from the current position to the end
+    void LoadFromBytes(QByteArrayView bytes);
+    void LoadFromString(QStringView text);
+
+    // The markup of this node at the given depth (TAB indentation, LF CR line
+    // breaks); depth 0 puts the XML declaration in front. Sets an empty Encoder
+    // to TUTF8Encoder.
+    QString AsText(int depth = 0);
+    // AsText(0) encoded with Encoder, with its byte-order mark, as the whole file.
+    void SaveToFile(const QString &fileName);
+    // The same bytes without a mark, at the stream's current position.
+    void SaveToStream(QIODevice &stream);
+
+    int ChildCount() const { return Children.Count(); }
+    TXMLDoc *Child(int index) const { return Children.Item(index); }
+    bool IsElement() const { return Kind == nkElement || Kind == nkText; }
+    // An element whose name equals the given one without regard to case.
+    bool IsNamed(QStringView name) const;
+
+    // Attribute names are looked up without regard to case.
+    QString GetAttribute(QStringView name) const; // empty when absent
+    bool HasAttribute(QStringView name) const;
+    // Trimmed value "true" or "yes" (any case) or exactly "1"; else false.
+    bool GetAttributeB(QStringView name) const;
+    // Trimmed value; empty gives 0; "," or "." as decimal separator. Raises
+    // EConvertError "GetAttributeF: значение ключа <name> (<value>) не является
+    // вещественным числом!".
+    double GetAttributeF(QStringView name) const;
+    // Trimmed value; empty gives 0. Raises EConvertError "GetAttributeI: значение
+    // ключа <name> (<value>) не является целым числом!".
+    int32_t GetAttributeI(QStringView name) const;
+
+    // Writers keep the name as given.
+    void SetAttribute(const QString &name, const QString &value);
+    void SetAttributeB(const QString &name, bool value); // "true" / "false"
+    void SetAttributeF(const QString &name, double value); // XMLFloatToStr
+    void SetAttributeI(const QString &name, int32_t value); // plain decimal
+
+private:
+    void Reset();
+    void ParseText(QStringView text);
+};
+
+// "&" "<" ">" '"' "'" to their five references ("&" first).
+QString XMLEncode(QStringView text);
+// The exact inverse of XMLEncode: the five references (names in any letter case)
+// to their characters in one pass; every other "&" sequence is kept.
+QString XMLDecode(QStringView text);
+
+// General format with 15 significant digits, "." whatever the locale: fixed
+// notation for 1E-4 <= |v| < 1E15, otherwise mantissa, "E", "-" for a negative
+// exponent and at least three exponent digits (1E020, 1.5E-005).
+QString XMLFloatToStr(double value);
+// "," and "." both accepted as the decimal separator; [sign] digits [sep digits]
+// [E [sign] digits], surrounding spaces allowed. Raises EConvertError.
+double XMLStrToFloat(QStringView text);
+bool TryXMLStrToFloat(QStringView text, double &value);
