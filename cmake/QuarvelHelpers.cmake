@@ -16,6 +16,11 @@ if(QUARVEL_SANITIZE)
         -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     target_link_options(quarvel_options INTERFACE -fsanitize=address,undefined)
 endif()
+if(QUARVEL_FUZZ)
+    # Coverage for the fuzzers comes from every library they link, not just
+    # from the fuzz target's own file.
+    target_compile_options(quarvel_options INTERFACE -fsanitize=fuzzer-no-link)
+endif()
 if(QUARVEL_TSAN)
     target_compile_options(quarvel_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
     target_link_options(quarvel_options INTERFACE -fsanitize=thread)

@@ -1,0 +1,82 @@
+#pragma once
+
+// Runs the registered benchmarks and, after the usual table, prints how our
+// code compares with its peer measured in the same run:
+//   ratio = our rate / peer's rate (for time: peer's time / our time).
+// Rates and times are CPU time, as Google Benchmark's rates are, which keeps
+// the figures steady on a machine shared with other work.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+struct TPeerPair
+{
+    std::string Ours;
+    std::string Peer;
+    std::string Counter; // "bytes_per_second", or "" for the CPU time per iteration
+};
+
+class TPeerRatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    explicit TPeerRatioReporter(std::vector<TPeerPair> pairs)
+        : ConsoleReporter(OO_Tabular)
+        , FPairs(std::move(pairs))
+    {
+    }
+
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs) {
+            if (run.error_occurred || run.run_type != Run::RT_Iteration)
+                continue;
+            // Keyed by the name given, without the arguments the command line adds.
+            auto &values = FValues[run.run_name.function_name];
+            for (const auto &[name, counter] : run.counters)
+                values[name] = counter.value;
+            values[""] = run.cpu_accumulated_time / double(run.iterations);
+        }
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        for (const TPeerPair &pair : FPairs) {
+            const auto ours = Value(pair.Ours, pair.Counter);
+            const auto peer = Value(pair.Peer, pair.Counter);
+            if (ours <= 0 || peer <= 0)
+                continue;
+            const double ratio = pair.Counter.empty() ? peer / ours : ours / peer;
+            std::printf("RATIO %s vs %s: %.2f\n", pair.Ours.c_str(), pair.Peer.c_str(), ratio);
+        }
+    }
+
+private:
+    double Value(const std::string &benchmark, const std::string &counter) const
+    {
+        const auto it = FValues.find(benchmark);
+        if (it == FValues.end())
+            return 0;
+        const auto value = it->second.find(counter);
+        return value == it->second.end() ? 0 : value->second;
+    }
+
+    std::vector<TPeerPair> FPairs;
+    std::map<std::string, std::map<std::string, double>> FValues;
+};
+
+inline int RunWithPeerRatios(int argc, char **argv, std::vector<TPeerPair> pairs)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    TPeerRatioReporter reporter(std::move(pairs));
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
