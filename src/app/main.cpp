@@ -8,6 +8,7 @@
 #include "app/SettingsForm.h"
 #include "app/UserMessages.h"
 #include "library/FileTypes.h"
+#include "model/SplineFormats.h"
 #include "platform/Threads.h"
 
 #include <QApplication>
@@ -55,8 +56,9 @@ int main(int argc, char *argv[])
     auto resourceManager = std::make_unique<TResourceManager>();
     MyApp = new TMyApp;
     InstallGuiMessageHandler();
-    // Among the modules' start-up steps: the file-type table, once its file has
-    // been synchronised with the shared copy.
+    // The modules' start-up steps: the registries they fill, then the
+    // file-type table once its file has been synchronised with the shared copy.
+    RegisterCurveFormats();
     FileTypes = new TFileTypes;
 
     const int result = RunWindows();
