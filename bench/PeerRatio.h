@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,17 +27,23 @@ public:
     explicit TPeerRatioReporter(std::vector<TPeerPair> pairs)
         : ConsoleReporter(OO_Tabular)
         , FPairs(std::move(pairs))
-    {
-    }
+    { }
 
     void ReportRuns(const std::vector<Run> &runs) override
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &run : runs) {
-            if (run.error_occurred || run.run_type != Run::RT_Iteration)
+            // With repetitions the median decides, else the one run.
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.error_occurred || (run.run_type != Run::RT_Iteration && !median))
                 continue;
             // Keyed by the name given, without the arguments the command line adds.
-            auto &values = FValues[run.run_name.function_name];
+            const std::string &key = run.run_name.function_name;
+            if (!median && FFromMedian.count(key))
+                continue;
+            if (median)
+                FFromMedian.insert(key);
+            auto &values = FValues[key];
             for (const auto &[name, counter] : run.counters)
                 values[name] = counter.value;
             values[""] = run.cpu_accumulated_time / double(run.iterations);
@@ -68,6 +75,7 @@ private:
 
     std::vector<TPeerPair> FPairs;
     std::map<std::string, std::map<std::string, double>> FValues;
+    std::set<std::string> FFromMedian;
 };
 
 inline int RunWithPeerRatios(int argc, char **argv, std::vector<TPeerPair> pairs)

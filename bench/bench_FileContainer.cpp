@@ -3,7 +3,6 @@
 
 #include "LibraryLikeData.h"
 #include "PeerRatio.h"
-
 #include "library/ContainerWriter.h"
 #include "library/FileContainer.h"
 
@@ -85,5 +84,5 @@ BENCHMARK(BM_ScanLast)->Name("Scan/last")->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    return RunWithPeerRatios(argc, argv, {{"FindCell/last", "Scan/last", ""}});
+    return RunWithPeerRatios(argc, argv, { { "FindCell/last", "Scan/last", "" } });
 }

@@ -3,7 +3,6 @@
 
 #include "LibraryLikeData.h"
 #include "PeerRatio.h"
-
 #include "library/LZWEncoder.h"
 #include "library/ztLZW.h"
 
@@ -11,10 +10,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <zlib.h>
-
 #include <cstdio>
 #include <stdexcept>
+#include <zlib.h>
 
 namespace {
 
@@ -32,14 +30,14 @@ QByteArray ZlibCompress(const QByteArray &data)
     uLongf size = compressBound(uLong(data.size()));
     QByteArray out(qsizetype(size), Qt::Uninitialized);
     compress2(reinterpret_cast<Bytef *>(out.data()), &size, reinterpret_cast<const Bytef *>(data.constData()),
-              uLong(data.size()), Z_BEST_COMPRESSION);
+        uLong(data.size()), Z_BEST_COMPRESSION);
     out.truncate(qsizetype(size));
     return out;
 }
 
 TPacked Pack(const QByteArray &data)
 {
-    return {TLZWEncoder::Compress(data), ZlibCompress(data), data.size()};
+    return { TLZWEncoder::Compress(data), ZlibCompress(data), data.size() };
 }
 
 struct TData
@@ -63,9 +61,10 @@ const TData &Data()
             whole += file.Data;
         }
         d.Whole = Pack(whole);
-        std::fprintf(stderr, "data: %zu cells, %lld bytes; per cell LZW %lld, zlib %lld bytes; whole LZW %lld, zlib %lld bytes\n",
-                     d.Cells.size(), (long long)d.Total, (long long)lzw, (long long)zlib, (long long)d.Whole.Lzw.size(),
-                     (long long)d.Whole.Zlib.size());
+        std::fprintf(stderr,
+            "data: %zu cells, %lld bytes; per cell LZW %lld, zlib %lld bytes; whole LZW %lld, zlib %lld bytes\n",
+            d.Cells.size(), (long long)d.Total, (long long)lzw, (long long)zlib, (long long)d.Whole.Lzw.size(),
+            (long long)d.Whole.Zlib.size());
         return d;
     }();
     return data;
@@ -84,8 +83,8 @@ qint64 Inflate(const TPacked &packed)
 {
     QByteArray out(qsizetype(packed.Size), Qt::Uninitialized);
     uLongf size = uLongf(packed.Size);
-    if (uncompress(reinterpret_cast<Bytef *>(out.data()), &size, reinterpret_cast<const Bytef *>(packed.Zlib.constData()),
-                   uLong(packed.Zlib.size()))
+    if (uncompress(reinterpret_cast<Bytef *>(out.data()), &size,
+            reinterpret_cast<const Bytef *>(packed.Zlib.constData()), uLong(packed.Zlib.size()))
         != Z_OK)
         throw std::runtime_error("inflate failed");
     benchmark::DoNotOptimize(out.constData());
@@ -121,6 +120,5 @@ BENCHMARK(BM_Whole<Inflate>)->Name("Whole/zlib")->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv)
 {
     return RunWithPeerRatios(argc, argv,
-                             {{"Cells/LZW", "Cells/zlib", "bytes_per_second"},
-                              {"Whole/LZW", "Whole/zlib", "bytes_per_second"}});
+        { { "Cells/LZW", "Cells/zlib", "bytes_per_second" }, { "Whole/LZW", "Whole/zlib", "bytes_per_second" } });
 }

@@ -21,11 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 names << container.Cell().Name();
                 try {
                     container.Cell().Unpack();
-                } catch (const EDataContainerError &) {
-                }
+                } catch (const EDataContainerError &) { }
             }
-        } catch (const EDataContainerError &) {
-        }
+        } catch (const EDataContainerError &) { }
         names << QStringLiteral("bins.xml") << QStringLiteral("./Tags/x.png");
         for (const QString &name : names) {
             QByteArray cellData;
@@ -33,10 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 if (container.GetCellData(name, cellData) && container.Cell().Unpacked()
                     && container.Cell().Data().size() != cellData.size())
                     __builtin_trap();
-            } catch (const EDataContainerError &) {
-            }
+            } catch (const EDataContainerError &) { }
         }
-    } catch (const EDataContainerError &) {
-    }
+    } catch (const EDataContainerError &) { }
     return 0;
 }

@@ -19,8 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const QByteArray out = lzw.Decompress(input);
         if (out.isEmpty())
             __builtin_trap();
-    } catch (const ELZWError &) {
-    }
+    } catch (const ELZWError &) { }
     if (!input.isEmpty() && lzw.Decompress(TLZWEncoder::Compress(input)) != input)
         __builtin_trap();
     return 0;

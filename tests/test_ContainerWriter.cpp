@@ -1,7 +1,6 @@
 #include "app/Exceptions.h"
 #include "library/ContainerWriter.h"
 #include "library/FileContainer.h"
-
 #include "support/TempDir.h"
 
 #include <QBuffer>
@@ -44,22 +43,24 @@ TEST(ContainerWriter, PacksAFolderWithAChoicePerCell)
             return TCellPacking::Smallest;
         return TCellPacking::Zlib;
     });
-    EXPECT_EQ(offered, (QStringList{u".hidden"_qs, u"Curves\\Sub\\b.spl"_qs, u"Curves\\a.spl"_qs, u"Tags\\new.png"_qs,
-                                    u"bins.xml"_qs}));
+    EXPECT_EQ(offered,
+        (QStringList {
+            u".hidden"_qs, u"Curves\\Sub\\b.spl"_qs, u"Curves\\a.spl"_qs, u"Tags\\new.png"_qs, u"bins.xml"_qs }));
     EXPECT_EQ(writer.CellCount(), 5);
     EXPECT_EQ(writer.BytesWritten(), out.data().size());
 
     TMemoryDataContainerReadOnly c(QString(), out.data());
-    const struct {
+    const struct
+    {
         const char16_t *name;
         QByteArray data;
         char16_t version;
     } expected[] = {
-        {u".hidden", "", CellVersionPlain}, // empty data is never packed
-        {u"Curves\\Sub\\b.spl", QByteArray(3000, 'b'), CellVersionLZW},
-        {u"Curves\\a.spl", "ZTpl2 curve a", CellVersionLZW},
-        {u"Tags\\new.png", RandomBytes(2000, 1), CellVersionPlain}, // random data packs worst
-        {u"bins.xml", xml, CellVersionZlib},
+        { u".hidden", "", CellVersionPlain }, // empty data is never packed
+        { u"Curves\\Sub\\b.spl", QByteArray(3000, 'b'), CellVersionLZW },
+        { u"Curves\\a.spl", "ZTpl2 curve a", CellVersionLZW },
+        { u"Tags\\new.png", RandomBytes(2000, 1), CellVersionPlain }, // random data packs worst
+        { u"bins.xml", xml, CellVersionZlib },
     };
     bool more = c.First();
     for (const auto &cell : expected) {

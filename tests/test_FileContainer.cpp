@@ -1,7 +1,6 @@
 #include "library/ContainerWriter.h"
 #include "library/FileContainer.h"
 #include "library/LZWEncoder.h"
-
 #include "support/TempDir.h"
 
 #include <QFile>
@@ -9,10 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sys/stat.h>
 #include <zlib.h>
-
-#include <optional>
 
 namespace {
 
@@ -21,14 +19,14 @@ QByteArray Zlib(const QByteArray &data)
     uLongf size = compressBound(uLong(data.size()));
     QByteArray out(qsizetype(size), '\0');
     compress2(reinterpret_cast<Bytef *>(out.data()), &size, reinterpret_cast<const Bytef *>(data.constData()),
-              uLong(data.size()), 9);
+        uLong(data.size()), 9);
     out.truncate(qsizetype(size));
     return out;
 }
 
 // A cell as it lies in the file, sizes as given (so they may lie).
 QByteArray RawCell(char16_t version, const QString &name, const QByteArray &stored, qint64 unpackedSize = 0,
-                   std::optional<qint64> storedSize = {})
+    std::optional<qint64> storedSize = {})
 {
     QByteArray out(4, '\0');
     qToLittleEndian<quint16>(version, out.data());
@@ -74,8 +72,9 @@ TEST(FileContainer, EmptyContainer)
 {
     TempDir dir;
     TMemoryDataContainerReadOnly fromFile(dir.write(QStringLiteral("Data.container"), {}));
-    TMemoryDataContainerReadOnly unnamed{QString()};
-    for (TCustomDataContainer *c : {static_cast<TCustomDataContainer *>(&fromFile), static_cast<TCustomDataContainer *>(&unnamed)}) {
+    TMemoryDataContainerReadOnly unnamed { QString() };
+    for (TCustomDataContainer *c :
+        { static_cast<TCustomDataContainer *>(&fromFile), static_cast<TCustomDataContainer *>(&unnamed) }) {
         EXPECT_FALSE(c->First());
         EXPECT_TRUE(c->AtEnd());
         QByteArray data = "stale";
@@ -102,7 +101,7 @@ TEST(FileContainer, SpellingsOfOneName)
     const QByteArray image = Cell(QStringLiteral("Curves\\abc.spl"), "curve")
         + Cell(QStringLiteral("Кривые/Ёлка.spl"), "ansi", TCellPacking::AnsiName);
     TMemoryDataContainerReadOnly c(QString(), image);
-    for (const char16_t *name : {u"Curves/abc.spl", u".\\Curves\\ABC.SPL", u"curves\\abc.spl", u"./CURVES/abc.spl"})
+    for (const char16_t *name : { u"Curves/abc.spl", u".\\Curves\\ABC.SPL", u"curves\\abc.spl", u"./CURVES/abc.spl" })
         EXPECT_EQ(Get(c, QString::fromUtf16(name)), QByteArray("curve"));
     EXPECT_EQ(Get(c, QStringLiteral("кривые\\ёЛКА.SPL")), QByteArray("ansi"));
     EXPECT_EQ(c.Cell().Version(), CellVersionAnsi);
@@ -116,15 +115,16 @@ TEST(FileContainer, EveryVersionReads)
     QByteArray text;
     for (int i = 0; i < 500; ++i)
         text += "<bin name=\"B" + QByteArray::number(i % 7) + "\" flux=\"" + QByteArray::number(i * 1.5) + "\"/>\n";
-    const struct {
+    const struct
+    {
         TCellPacking packing;
         char16_t version;
         const char16_t *name;
     } cells[] = {
-        {TCellPacking::AnsiName, CellVersionAnsi, u"Теги\\a.png"},
-        {TCellPacking::Plain, CellVersionPlain, u"bins.xml"},
-        {TCellPacking::Zlib, CellVersionZlib, u"Curves\\z.spl"},
-        {TCellPacking::LZW, CellVersionLZW, u"Curves\\l.spl"},
+        { TCellPacking::AnsiName, CellVersionAnsi, u"Теги\\a.png" },
+        { TCellPacking::Plain, CellVersionPlain, u"bins.xml" },
+        { TCellPacking::Zlib, CellVersionZlib, u"Curves\\z.spl" },
+        { TCellPacking::LZW, CellVersionLZW, u"Curves\\l.spl" },
     };
     QByteArray image;
     for (const auto &cell : cells)
@@ -139,44 +139,46 @@ TEST(FileContainer, EveryVersionReads)
     QStringList order;
     for (bool more = c.First(); more; more = c.Next())
         order << c.Cell().Name();
-    EXPECT_EQ(order, (QStringList{u"Теги\\a.png"_qs, u"bins.xml"_qs, u"Curves\\z.spl"_qs, u"Curves\\l.spl"_qs}));
+    EXPECT_EQ(order, (QStringList { u"Теги\\a.png"_qs, u"bins.xml"_qs, u"Curves\\z.spl"_qs, u"Curves\\l.spl"_qs }));
 }
 
 TEST(FileContainer, AccessModesAndLooseFiles)
 {
     TempDir dir;
     const QString file = dir.write(QStringLiteral("Data.container"),
-                                   Cell(QStringLiteral("inside.txt"), "in container")
-                                       + Cell(QStringLiteral("both.txt"), "container copy", TCellPacking::LZW));
+        Cell(QStringLiteral("inside.txt"), "in container")
+            + Cell(QStringLiteral("both.txt"), "container copy", TCellPacking::LZW));
     dir.write(QStringLiteral("loose.txt"), "loose only");
     dir.write(QStringLiteral("both.txt"), "loose copy");
     TMemoryDataContainerReadOnly c(file);
 
     const QByteArray none = "-";
-    const struct {
+    const struct
+    {
         int mode;
         QByteArray inside, loose, both;
     } cases[] = {
-        {0, "in container", none, "container copy"},
-        {1, "in container", "loose only", "loose copy"},
-        {2, "in container", "loose only", "container copy"},
-        {3, none, "loose only", "loose copy"},
-        {4, none, none, none},
-        {255, none, none, none},
+        { 0, "in container", none, "container copy" },
+        { 1, "in container", "loose only", "loose copy" },
+        { 2, "in container", "loose only", "container copy" },
+        { 3, none, "loose only", "loose copy" },
+        { 4, none, none, none },
+        { 255, none, none, none },
     };
     for (const auto &row : cases) {
         c.SetAccessMode(uint8_t(row.mode));
         const std::pair<const char16_t *, QByteArray> lookups[] = {
-            {u"inside.txt", row.inside},
-            {u"loose.txt", row.loose},
-            {u"both.txt", row.both},
+            { u"inside.txt", row.inside },
+            { u"loose.txt", row.loose },
+            { u"both.txt", row.both },
             // a loose file is looked for by its last name part beside the container
-            {u"Some\\Folder\\loose.txt", row.loose},
+            { u"Some\\Folder\\loose.txt", row.loose },
         };
         for (const auto &[name, expected] : lookups) {
             QByteArray data = "stale";
             const bool found = c.GetCellData(QString::fromUtf16(name), data);
-            EXPECT_EQ(found ? data : none, expected) << "mode " << row.mode << " " << QString::fromUtf16(name).toStdString();
+            EXPECT_EQ(found ? data : none, expected)
+                << "mode " << row.mode << " " << QString::fromUtf16(name).toStdString();
             if (!found) {
                 EXPECT_TRUE(data.isEmpty());
             }
@@ -212,7 +214,8 @@ TEST(FileContainer, ZlibCellGivesExactlyItsUnpackedSize)
     QByteArray big(3 << 20, '\0');
     for (qsizetype i = 0; i < big.size(); ++i)
         big[i] = char((i * 7) / 5);
-    TMemoryDataContainerReadOnly large(QString(), RawCell(CellVersionZlib, QStringLiteral("big"), Zlib(big), big.size()));
+    TMemoryDataContainerReadOnly large(
+        QString(), RawCell(CellVersionZlib, QStringLiteral("big"), Zlib(big), big.size()));
     EXPECT_EQ(Get(large, QStringLiteral("big")), big);
 }
 
@@ -220,21 +223,23 @@ TEST(FileContainer, PackedCellsThatCannotBeUnpacked)
 {
     const QByteArray hello = Zlib("Hello, world!");
     const QByteArray lzwAB = TLZWEncoder::Compress("ABABABA");
-    const struct {
+    const struct
+    {
         const char *what;
         QByteArray cell;
     } cases[] = {
-        {"zlib, unpacked size 0", RawCell(CellVersionZlib, u"bad\\cell"_qs, hello, 0)},
-        {"zlib, negative unpacked size", RawCell(CellVersionZlib, u"bad\\cell"_qs, hello, -1)},
-        {"zlib, huge unpacked size", RawCell(CellVersionZlib, u"bad\\cell"_qs, hello, qint64(1) << 50)},
-        {"zlib, corrupt", RawCell(CellVersionZlib, u"bad\\cell"_qs, "\x78\x9C garbage that is no deflate", 13)},
-        {"zlib, shorter than its size", RawCell(CellVersionZlib, u"bad\\cell"_qs, hello, 100)},
-        {"zlib, cut short", RawCell(CellVersionZlib, u"bad\\cell"_qs, hello.left(hello.size() / 2), 13)},
-        {"zlib, no data", RawCell(CellVersionZlib, u"bad\\cell"_qs, {}, 13)},
-        {"LZW, no code", RawCell(CellVersionLZW, u"bad\\cell"_qs, LZWHeader(9, 0), 7)},
-        {"LZW, shorter than its header", RawCell(CellVersionLZW, u"bad\\cell"_qs, lzwAB.left(7), 7)},
-        {"LZW, bits past the cell", RawCell(CellVersionLZW, u"bad\\cell"_qs, lzwAB.left(lzwAB.size() - 1), 7)},
-        {"LZW, code beyond the dictionary", RawCell(CellVersionLZW, u"bad\\cell"_qs, LZWHeader(9, 27) + QByteArray("\x41\x84\x08\x04", 4), 7)},
+        { "zlib, unpacked size 0", RawCell(CellVersionZlib, u"bad\\cell"_qs, hello, 0) },
+        { "zlib, negative unpacked size", RawCell(CellVersionZlib, u"bad\\cell"_qs, hello, -1) },
+        { "zlib, huge unpacked size", RawCell(CellVersionZlib, u"bad\\cell"_qs, hello, qint64(1) << 50) },
+        { "zlib, corrupt", RawCell(CellVersionZlib, u"bad\\cell"_qs, "\x78\x9C garbage that is no deflate", 13) },
+        { "zlib, shorter than its size", RawCell(CellVersionZlib, u"bad\\cell"_qs, hello, 100) },
+        { "zlib, cut short", RawCell(CellVersionZlib, u"bad\\cell"_qs, hello.left(hello.size() / 2), 13) },
+        { "zlib, no data", RawCell(CellVersionZlib, u"bad\\cell"_qs, {}, 13) },
+        { "LZW, no code", RawCell(CellVersionLZW, u"bad\\cell"_qs, LZWHeader(9, 0), 7) },
+        { "LZW, shorter than its header", RawCell(CellVersionLZW, u"bad\\cell"_qs, lzwAB.left(7), 7) },
+        { "LZW, bits past the cell", RawCell(CellVersionLZW, u"bad\\cell"_qs, lzwAB.left(lzwAB.size() - 1), 7) },
+        { "LZW, code beyond the dictionary",
+            RawCell(CellVersionLZW, u"bad\\cell"_qs, LZWHeader(9, 27) + QByteArray("\x41\x84\x08\x04", 4), 7) },
     };
     for (const auto &row : cases) {
         TMemoryDataContainerReadOnly c(QString(), row.cell);
@@ -253,27 +258,30 @@ TEST(FileContainer, UnreadableCellsStopTheScan)
 {
     const QByteArray good = Cell(QStringLiteral("good.txt"), "good");
     const QByteArray after = Cell(QStringLiteral("after.txt"), "after");
-    const struct {
+    const struct
+    {
         const char *what;
         QByteArray image;
         const char16_t *message; // the beginning of the error
     } cases[] = {
-        {"unknown version", good + RawCell(u'E', u"e"_qs, "x") + after, u"DataContainer [read]: Unknown cell version"},
-        {"version 0", good + QByteArray(2, '\0') + after, u"DataContainer [read]: Unknown cell version"},
-        {"data past the end", good + RawCell(CellVersionPlain, u"long.txt"_qs, "1234", 0, 5),
-         u"DataContainer [read]: Stream read error: cell \"long.txt\""},
-        {"negative size", good + RawCell(CellVersionPlain, u"neg.txt"_qs, "", 0, -1) + after,
-         u"DataContainer [read]: Stream read error: cell \"neg.txt\""},
-        {"packed sizes cut", good + RawCell(CellVersionLZW, u"cut.txt"_qs, "", 0).left(24),
-         u"DataContainer [read]: Stream read error: the sizes of cell \"cut.txt\""},
-        {"name cut", good + RawCell(CellVersionPlain, u"name.txt"_qs, "").left(9),
-         u"DataContainer [read]: Stream read error: the name of the cell"},
-        {"length cut", good + QByteArray("\x42\x00\x05", 3), u"DataContainer [read]: Stream read error: the name length"},
+        { "unknown version", good + RawCell(u'E', u"e"_qs, "x") + after,
+            u"DataContainer [read]: Unknown cell version" },
+        { "version 0", good + QByteArray(2, '\0') + after, u"DataContainer [read]: Unknown cell version" },
+        { "data past the end", good + RawCell(CellVersionPlain, u"long.txt"_qs, "1234", 0, 5),
+            u"DataContainer [read]: Stream read error: cell \"long.txt\"" },
+        { "negative size", good + RawCell(CellVersionPlain, u"neg.txt"_qs, "", 0, -1) + after,
+            u"DataContainer [read]: Stream read error: cell \"neg.txt\"" },
+        { "packed sizes cut", good + RawCell(CellVersionLZW, u"cut.txt"_qs, "", 0).left(24),
+            u"DataContainer [read]: Stream read error: the sizes of cell \"cut.txt\"" },
+        { "name cut", good + RawCell(CellVersionPlain, u"name.txt"_qs, "").left(9),
+            u"DataContainer [read]: Stream read error: the name of the cell" },
+        { "length cut", good + QByteArray("\x42\x00\x05", 3),
+            u"DataContainer [read]: Stream read error: the name length" },
     };
     for (const auto &row : cases) {
         TMemoryDataContainerReadOnly c(QString(), row.image);
         EXPECT_EQ(Get(c, QStringLiteral("good.txt")), QByteArray("good")) << row.what;
-        for (const char16_t *name : {u"after.txt", u"missing"}) {
+        for (const char16_t *name : { u"after.txt", u"missing" }) {
             try {
                 c.FindCell(QString::fromUtf16(name));
                 ADD_FAILURE() << row.what << ": no error";
@@ -299,8 +307,8 @@ TEST(FileContainer, FirstMatchAndNamesRelativeToTheContainer)
 {
     TempDir dir;
     const QString file = dir.write(QStringLiteral("Data/Data.container"),
-                                   Cell(QStringLiteral("Tags\\new.png"), "first") + Cell(QStringLiteral("tags/NEW.png"), "second")
-                                       + Cell(QStringLiteral("last"), "last"));
+        Cell(QStringLiteral("Tags\\new.png"), "first") + Cell(QStringLiteral("tags/NEW.png"), "second")
+            + Cell(QStringLiteral("last"), "last"));
     TMemoryDataContainerReadOnly c(file);
     EXPECT_EQ(c.FileName(), dir.file(QStringLiteral("Data/Data.container")));
     EXPECT_EQ(Get(c, QStringLiteral("TAGS\\new.png")), QByteArray("first"));

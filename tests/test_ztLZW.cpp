@@ -57,7 +57,7 @@ std::string ReferenceDecode(const std::vector<uint32_t> &codes)
 TEST(ztLZW, DecodesTheClassicExample)
 {
     // 256 = AB, 257 = BA, 258 = ABA: the last code names the entry it completes.
-    const QByteArray stream = Stream(9, {65, 66, 256, 258});
+    const QByteArray stream = Stream(9, { 65, 66, 256, 258 });
     TLZW lzw;
     EXPECT_EQ(lzw.Decompress(stream), QByteArray("ABABABA"));
 
@@ -76,7 +76,7 @@ TEST(ztLZW, PartialLastCodeTakesPaddingBits)
     // Codes 65 and 66 in 9 bits, but N = 14: the last code has 5 counted bits;
     // bits 5 and 6 of 66 come from the padding of the last byte, bits 7 and 8
     // lie beyond the bytes and read as 0.
-    const QByteArray packed = PackCodes(9, {65, 66}).left(2);
+    const QByteArray packed = PackCodes(9, { 65, 66 }).left(2);
     TLZW lzw;
     EXPECT_EQ(lzw.Decompress(Header(9, 14) + packed), QByteArray("AB"));
     // Without the padding bit the second code would be 2.
@@ -91,13 +91,14 @@ TEST(ztLZW, MatchesTheStringDictionaryOnRandomCodes)
     // long strings and self-referring codes occur.
     QRandomGenerator random(5);
     for (int round = 0; round < 40; ++round) {
-        std::vector<uint32_t> codes{random.bounded(256u)};
+        std::vector<uint32_t> codes { random.bounded(256u) };
         const int count = 1 + int(random.bounded(3000u));
         for (int k = 1; k < count; ++k) {
             const uint32_t largest = 255 + k;
             const uint32_t pick = random.bounded(4u);
             codes.push_back(pick == 0 ? random.bounded(256u)
-                                      : pick == 1 ? largest : largest - random.bounded(std::min<uint32_t>(largest, 40) + 1));
+                    : pick == 1       ? largest
+                                      : largest - random.bounded(std::min<uint32_t>(largest, 40) + 1));
         }
         const std::vector<uint64_t> wide(codes.begin(), codes.end());
         const int width = 12 + int(random.bounded(13u));
@@ -114,19 +115,19 @@ TEST(ztLZW, MalformedStreamsRaise)
         const char *what;
         QByteArray stream;
     };
-    const QByteArray ab = PackCodes(9, {65, 66});
+    const QByteArray ab = PackCodes(9, { 65, 66 });
     const Case cases[] = {
-        {"short header", Header(9, 18).left(11)},
-        {"zero width", Header(0, 18) + ab},
-        {"negative width", Header(-3, 18) + ab},
-        {"width over 64", Header(65, 18) + ab},
-        {"no code", Header(9, 0)},
-        {"negative bit count", Header(9, -1) + ab},
-        {"bits past the bytes", Header(9, 27) + ab},
-        {"huge bit count", Header(9, std::numeric_limits<qint64>::max()) + ab},
-        {"first code not a byte", Stream(9, {256})},
-        {"code beyond the dictionary", Stream(9, {65, 66, 258})},
-        {"code beyond 32 bits", Stream(40, {65, uint64_t(1) << 33})},
+        { "short header", Header(9, 18).left(11) },
+        { "zero width", Header(0, 18) + ab },
+        { "negative width", Header(-3, 18) + ab },
+        { "width over 64", Header(65, 18) + ab },
+        { "no code", Header(9, 0) },
+        { "negative bit count", Header(9, -1) + ab },
+        { "bits past the bytes", Header(9, 27) + ab },
+        { "huge bit count", Header(9, std::numeric_limits<qint64>::max()) + ab },
+        { "first code not a byte", Stream(9, { 256 }) },
+        { "code beyond the dictionary", Stream(9, { 65, 66, 258 }) },
+        { "code beyond 32 bits", Stream(40, { 65, uint64_t(1) << 33 }) },
     };
     for (const Case &c : cases) {
         TLZW lzw;
@@ -143,7 +144,7 @@ TEST(ztLZW, MalformedStreamsRaise)
 TEST(ztLZW, OutputLimitIsCheckedBeforeDecoding)
 {
     // 300 codes that each extend the previous string: about 45,000 bytes.
-    std::vector<uint64_t> codes{65};
+    std::vector<uint64_t> codes { 65 };
     for (int k = 1; k < 300; ++k)
         codes.push_back(255 + k);
     TLZW lzw;

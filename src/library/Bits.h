@@ -34,7 +34,7 @@ private:
 
     uint64_t Word(qint64 byteIndex) const { return qFromLittleEndian<uint64_t>(FData.constData() + byteIndex); }
 
-    QByteArray FData{Padding, '\0'};
+    QByteArray FData { Padding, '\0' };
     qint64 FLength = 0;
     qint64 FPosition = 0;
 };

@@ -10,9 +10,8 @@
 #include <QDirIterator>
 #include <QtEndian>
 
-#include <zlib.h>
-
 #include <algorithm>
+#include <zlib.h>
 
 namespace {
 
@@ -21,7 +20,7 @@ QByteArray ZlibStream(QByteArrayView data)
     uLongf size = compressBound(uLong(data.size()));
     QByteArray packed(qsizetype(size), Qt::Uninitialized);
     if (compress2(reinterpret_cast<Bytef *>(packed.data()), &size, reinterpret_cast<const Bytef *>(data.data()),
-                  uLong(data.size()), Z_BEST_COMPRESSION)
+            uLong(data.size()), Z_BEST_COMPRESSION)
         != Z_OK)
         throw Exception(QStringLiteral("DataContainer [write]: zlib cannot compress %1 bytes").arg(data.size()));
     packed.truncate(qsizetype(size));
@@ -47,7 +46,8 @@ QByteArray CellBytes(char16_t version, const QString &name, qint64 unpackedSize,
     const bool ansi = version == CellVersionAnsi;
     const QByteArray nameBytes = ansi ? Platform::ToWin1251(name) : QByteArray();
     if (ansi && Platform::FromWin1251(nameBytes) != name)
-        throw Exception(QStringLiteral("DataContainer [write]: the name \"%1\" cannot be written in Windows-1251").arg(name));
+        throw Exception(
+            QStringLiteral("DataContainer [write]: the name \"%1\" cannot be written in Windows-1251").arg(name));
     const qsizetype nameLength = ansi ? nameBytes.size() : name.size();
     if (nameLength > 0xFFFF)
         throw Exception(QStringLiteral("DataContainer [write]: the name \"%1...\" is too long").arg(name.left(64)));
@@ -111,17 +111,16 @@ QList<TContainerSource> CollectContainerFolder(const QString &folder)
     QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        sources.append({ContainerCellName(folder, path), path});
+        sources.append({ ContainerCellName(folder, path), path });
     }
     std::sort(sources.begin(), sources.end(),
-              [](const TContainerSource &a, const TContainerSource &b) { return a.CellName < b.CellName; });
+        [](const TContainerSource &a, const TContainerSource &b) { return a.CellName < b.CellName; });
     return sources;
 }
 
 TContainerWriter::TContainerWriter(QIODevice &output)
     : FOutput(output)
-{
-}
+{ }
 
 void TContainerWriter::AddCell(const QString &name, QByteArrayView data, TCellPacking packing)
 {
@@ -130,7 +129,8 @@ void TContainerWriter::AddCell(const QString &name, QByteArrayView data, TCellPa
         throw Exception(QStringLiteral("DataContainer [write]: a cell named \"%1\" is already written").arg(name));
     const QByteArray cell = EncodeContainerCell(name, data, packing);
     if (FOutput.write(cell) != cell.size())
-        throw Exception(QStringLiteral("DataContainer [write]: cannot write cell \"%1\": %2").arg(name, FOutput.errorString()));
+        throw Exception(
+            QStringLiteral("DataContainer [write]: cannot write cell \"%1\": %2").arg(name, FOutput.errorString()));
     FNames.insert(std::move(key));
     ++FCellCount;
     FBytesWritten += cell.size();

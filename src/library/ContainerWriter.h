@@ -15,9 +15,9 @@
 // How a cell stores its data.
 enum class TCellPacking {
     AnsiName, // "A": as it is, the name in Windows-1251
-    Plain,    // "B": as it is
-    Zlib,     // "C": zlib stream
-    LZW,      // "D": LZW stream
+    Plain, // "B": as it is
+    Zlib, // "C": zlib stream
+    LZW, // "D": LZW stream
     Smallest, // whichever of "B", "C" and "D" is smallest
 };
 

@@ -10,10 +10,9 @@
 #include <QSaveFile>
 #include <QtEndian>
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <limits>
+#include <zlib.h>
 
 namespace {
 
@@ -70,14 +69,14 @@ void TContainerCell::Inflate()
         throw EDataContainerError(
             UnpackError(FName, QStringLiteral("invalid unpacked size %1 of a zlib cell").arg(FUnpackedSize)));
 
-    z_stream zs{};
+    z_stream zs {};
     if (inflateInit(&zs) != Z_OK)
         throw EDataContainerError(UnpackError(FName, QStringLiteral("zlib: cannot start inflating")));
     struct TEnd
     {
         z_stream &zs;
         ~TEnd() { inflateEnd(&zs); }
-    } end{zs};
+    } end { zs };
 
     // The output grows with what the stream really gives, up to the size the
     // cell declares; inflated data beyond that size is not wanted.
@@ -110,9 +109,9 @@ void TContainerCell::Inflate()
             throw EDataContainerError(UnpackError(
                 FName, QStringLiteral("zlib data is cut short after %1 of its %2 bytes").arg(produced).arg(wanted)));
         if (result != Z_OK && result != Z_BUF_ERROR)
-            throw EDataContainerError(UnpackError(
-                FName, QStringLiteral("zlib: %1").arg(zs.msg ? QString::fromLatin1(zs.msg)
-                                                             : QStringLiteral("error %1").arg(result))));
+            throw EDataContainerError(UnpackError(FName,
+                QStringLiteral("zlib: %1")
+                    .arg(zs.msg ? QString::fromLatin1(zs.msg) : QStringLiteral("error %1").arg(result))));
     }
     output.truncate(qsizetype(wanted));
     FData = std::move(output);
@@ -123,8 +122,7 @@ void TContainerCell::Inflate()
 
 TCustomDataContainer::TCustomDataContainer(const QString &fileName)
     : FFileName(fileName.isEmpty() ? QString() : ExpandFileNameW(fileName))
-{
-}
+{ }
 
 TCustomDataContainer::~TCustomDataContainer() = default;
 
@@ -186,7 +184,7 @@ void TCustomDataContainer::BuildIndex()
         FScanEnd = pos;
     };
     while (size - pos >= 2) {
-        TCellEntry cell{};
+        TCellEntry cell {};
         cell.Offset = pos;
         qint64 at = pos;
         cell.Version = qFromLittleEndian<char16_t>(image + at);
@@ -197,9 +195,10 @@ void TCustomDataContainer::BuildIndex()
         const bool wide = cell.Version != CellVersionAnsi;
         const bool packed = cell.Version == CellVersionZlib || cell.Version == CellVersionLZW;
         auto cutShort = [&](const QString &what) {
-            fail(QStringLiteral("DataContainer [read]: Stream read error: %1 at offset %2 runs past the end of the file")
-                     .arg(what)
-                     .arg(pos));
+            fail(
+                QStringLiteral("DataContainer [read]: Stream read error: %1 at offset %2 runs past the end of the file")
+                    .arg(what)
+                    .arg(pos));
         };
         if (size - at < 2)
             return cutShort(QStringLiteral("the name length of the cell"));
@@ -335,8 +334,7 @@ bool TCustomDataContainer::ReadLooseFile(const QString &name, QByteArray &data) 
         data = stream.readAll();
         if (stream.error() == QFileDevice::NoError)
             return true;
-    } catch (const std::exception &) {
-    }
+    } catch (const std::exception &) { }
     data.clear();
     return false;
 }
@@ -378,8 +376,7 @@ bool TCustomDataContainer::GetCellData(const QString &name, QBuffer &stream)
 
 TMemoryDataContainer::TMemoryDataContainer(const QString &fileName)
     : TMemoryDataContainer(fileName, fileName.isEmpty() ? QByteArray() : ReadFileBytesW(fileName))
-{
-}
+{ }
 
 TMemoryDataContainer::TMemoryDataContainer(const QString &fileName, QByteArray image)
     : TCustomDataContainer(fileName)
@@ -397,7 +394,8 @@ TMemoryDataContainer::~TMemoryDataContainer()
     try {
         Save();
     } catch (const std::exception &e) {
-        DebugMessage(QStringLiteral("DataContainer: cannot save \"%1\": %2").arg(FileName(), QString::fromUtf8(e.what())));
+        DebugMessage(
+            QStringLiteral("DataContainer: cannot save \"%1\": %2").arg(FileName(), QString::fromUtf8(e.what())));
     }
 }
 
@@ -412,13 +410,11 @@ void TMemoryDataContainer::Save()
 
 TMemoryDataContainerReadOnly::TMemoryDataContainerReadOnly(const QString &fileName)
     : TMemoryDataContainer(fileName)
-{
-}
+{ }
 
 TMemoryDataContainerReadOnly::TMemoryDataContainerReadOnly(const QString &fileName, QByteArray image)
     : TMemoryDataContainer(fileName, std::move(image))
-{
-}
+{ }
 
 TMemoryDataContainerReadOnly::~TMemoryDataContainerReadOnly()
 {

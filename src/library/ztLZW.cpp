@@ -26,7 +26,7 @@ THeader ParseHeader(const char *p, qint64 maxOutputSize)
         throw ELZWError(QStringLiteral("LZW: invalid code width %1").arg(width));
     if (bitCount <= 0)
         throw ELZWError(QStringLiteral("LZW: the stream holds no code (%1 code bits)").arg(bitCount));
-    THeader header{width, bitCount, bitCount / 8 + (bitCount % 8 != 0), bitCount / width + (bitCount % width != 0)};
+    THeader header { width, bitCount, bitCount / 8 + (bitCount % 8 != 0), bitCount / width + (bitCount % width != 0) };
     // Every code gives at least one byte.
     if (header.CodeCount > maxOutputSize)
         throw ELZWError(QStringLiteral("LZW: the stream's %1 codes would decode to more than %2 bytes")
@@ -35,12 +35,19 @@ THeader ParseHeader(const char *p, qint64 maxOutputSize)
     return header;
 }
 
+[[noreturn]] void RaiseShortHeader(qint64 size)
+{
+    throw ELZWError(
+        QStringLiteral("LZW: the stream is shorter than its header (%1 of %2 bytes)").arg(size).arg(TLZW::HeaderSize));
+}
+
 [[noreturn]] void RaiseShortStream(const THeader &header, qint64 available)
 {
-    throw ELZWError(QStringLiteral("LZW: the stream declares %1 code bits (%2 bytes) but only %3 bytes follow its header")
-                        .arg(header.BitCount)
-                        .arg(header.ByteCount)
-                        .arg(available));
+    throw ELZWError(
+        QStringLiteral("LZW: the stream declares %1 code bits (%2 bytes) but only %3 bytes follow its header")
+            .arg(header.BitCount)
+            .arg(header.ByteCount)
+            .arg(available));
 }
 
 // Spare bytes after the output, so short copies can move whole 16-byte blocks.
@@ -79,10 +86,11 @@ void TLZWResultRecordList::Read(TBitStream &bits, int width, qint64 bitCount)
         const uint64_t code = bits.ReadBits(width);
         const uint64_t largest = 255 + uint64_t(FCount);
         if (code > largest)
-            throw ELZWError(QStringLiteral("LZW: code %1 (number %2) is beyond the dictionary, whose largest code there is %3")
-                                .arg(code)
-                                .arg(FCount)
-                                .arg(largest));
+            throw ELZWError(
+                QStringLiteral("LZW: code %1 (number %2) is beyond the dictionary, whose largest code there is %3")
+                    .arg(code)
+                    .arg(FCount)
+                    .arg(largest));
         FCodes[FCount++] = uint32_t(code);
     }
 }
@@ -124,7 +132,7 @@ QByteArray TLZW::Decode(int width, qint64 bitCount, QByteArrayView packed)
             codes[k] = source.Offset;
             length = source.Length + 1;
         }
-        entries[k] = {uint32_t(total), length};
+        entries[k] = { uint32_t(total), length };
         total += length;
         if (total > limit)
             throw ELZWError(QStringLiteral("LZW: the stream decodes to more than %1 bytes").arg(FMaxOutputSize));
@@ -149,8 +157,7 @@ QByteArray TLZW::Decode(int width, qint64 bitCount, QByteArrayView packed)
 QByteArray TLZW::Decompress(QByteArrayView stream)
 {
     if (stream.size() < HeaderSize)
-        throw ELZWError(
-            QStringLiteral("LZW: the stream is shorter than its header (%1 of %2 bytes)").arg(stream.size()).arg(HeaderSize));
+        RaiseShortHeader(stream.size());
     const THeader header = ParseHeader(stream.data(), FMaxOutputSize);
     const qint64 available = stream.size() - HeaderSize;
     if (header.ByteCount > available)
@@ -162,8 +169,7 @@ void TLZW::Decompress(QIODevice &input, QIODevice &output)
 {
     const QByteArray head = input.read(HeaderSize);
     if (head.size() < HeaderSize)
-        throw ELZWError(
-            QStringLiteral("LZW: the stream is shorter than its header (%1 of %2 bytes)").arg(head.size()).arg(HeaderSize));
+        RaiseShortHeader(head.size());
     const THeader header = ParseHeader(head.constData(), FMaxOutputSize);
     if (!input.isSequential() && header.ByteCount > input.size() - input.pos())
         RaiseShortStream(header, input.size() - input.pos());
