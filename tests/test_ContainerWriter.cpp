@@ -4,6 +4,8 @@
 #include "support/TempDir.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
@@ -96,4 +98,46 @@ TEST(ContainerWriter, RefusesWhatCannotBeReadBack)
     QBuffer closed;
     TContainerWriter failing(closed);
     EXPECT_THROW(failing.AddCell(QStringLiteral("x"), "x", TCellPacking::Plain), Exception);
+}
+
+TEST(ContainerWriter, CollectsAFolderGivenRelativelyAndFollowsLinks)
+{
+    TempDir dir;
+    dir.write(QStringLiteral("src/a.txt"), "a");
+    dir.write(QStringLiteral("src/Sub/b.txt"), "b");
+    dir.write(QStringLiteral("shared/c.txt"), "c");
+    ASSERT_TRUE(QFile::link(dir.file(QStringLiteral("shared")), dir.file(QStringLiteral("src/Linked"))));
+
+    // Relative to the current folder, "../" included: names are still below the folder.
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.file(QStringLiteral("src/Sub"))));
+    QList<TContainerSource> sources;
+    try {
+        sources = CollectContainerFolder(QStringLiteral("../../src"));
+    } catch (...) {
+        QDir::setCurrent(previous);
+        throw;
+    }
+    QDir::setCurrent(previous);
+    QStringList names, paths;
+    QByteArray data;
+    for (const TContainerSource &source : sources) {
+        names << source.CellName;
+        paths << source.RelativePath;
+        data += ReadContainerSource(
+            { source.CellName, source.RelativePath, dir.file(u"src/"_qs + source.RelativePath) });
+    }
+    EXPECT_EQ(names, (QStringList { u"Linked\\c.txt"_qs, u"Sub\\b.txt"_qs, u"a.txt"_qs }));
+    EXPECT_EQ(paths, (QStringList { u"Linked/c.txt"_qs, u"Sub/b.txt"_qs, u"a.txt"_qs }));
+    EXPECT_EQ(data, "cba");
+
+    // A link back up would never end; a missing folder is no empty one.
+    ASSERT_TRUE(QFile::link(dir.file(QStringLiteral("src")), dir.file(QStringLiteral("src/Sub/Up"))));
+    try {
+        CollectContainerFolder(dir.file(QStringLiteral("src")));
+        ADD_FAILURE() << "a looping link was followed";
+    } catch (const EFOpenError &e) {
+        EXPECT_TRUE(e.Message().contains(u"Sub/Up")) << e.Message().toStdString();
+    }
+    EXPECT_THROW(CollectContainerFolder(dir.file(QStringLiteral("none"))), EFOpenError);
 }

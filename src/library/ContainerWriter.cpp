@@ -7,10 +7,11 @@
 #include "platform/CodePages.h"
 
 #include <QDir>
-#include <QDirIterator>
+#include <QFileInfo>
 #include <QtEndian>
 
 #include <algorithm>
+#include <cerrno>
 #include <zlib.h>
 
 namespace {
@@ -98,24 +99,61 @@ QByteArray EncodeContainerCell(const QString &name, QByteArrayView data, TCellPa
     }
 }
 
-QString ContainerCellName(const QString &folder, const QString &filePath)
+namespace {
+
+// `prefix` is the folder's own path below the root, with a final "/".
+void CollectFolderLevel(
+    const QString &folder, const QString &prefix, QStringList &ancestors, QList<TContainerSource> &sources)
 {
-    QString name = QDir(folder).relativeFilePath(filePath);
-    name.replace(u'/', u'\\');
-    return name;
+    const QFileInfo info(folder);
+    // QDir lists an unreadable folder as empty; that must not pass for one.
+    if (!info.isReadable() || !info.isExecutable())
+        throw EFOpenError(QStringLiteral("Cannot read folder \"%1\". %2").arg(folder, SysErrorMessage(EACCES)));
+    const QString canonical = info.canonicalFilePath();
+    if (ancestors.contains(canonical))
+        throw EFOpenError(QStringLiteral("Cannot read folder \"%1\". It links back to \"%2\"").arg(folder, canonical));
+    ancestors.append(canonical);
+    const QFileInfoList entries
+        = QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo &entry : entries) {
+        const QString relative = prefix + entry.fileName();
+        if (entry.isDir()) {
+            CollectFolderLevel(entry.filePath(), relative + u'/', ancestors, sources);
+        } else {
+            QString cellName = relative;
+            cellName.replace(u'/', u'\\');
+            sources.append({ cellName, relative, entry.filePath() });
+        }
+    }
+    ancestors.removeLast();
 }
+
+} // namespace
 
 QList<TContainerSource> CollectContainerFolder(const QString &folder)
 {
+    if (!QFileInfo(folder).isDir())
+        throw EFOpenError(QStringLiteral("Cannot read folder \"%1\". %2")
+                              .arg(folder, SysErrorMessage(QFileInfo::exists(folder) ? ENOTDIR : ENOENT)));
     QList<TContainerSource> sources;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        sources.append({ ContainerCellName(folder, path), path });
-    }
+    QStringList ancestors;
+    CollectFolderLevel(folder, QString(), ancestors, sources);
+    // Code-unit order, not the locale's: the same folder gives the same
+    // container on every machine.
     std::sort(sources.begin(), sources.end(),
         [](const TContainerSource &a, const TContainerSource &b) { return a.CellName < b.CellName; });
     return sources;
+}
+
+QByteArray ReadContainerSource(const TContainerSource &source)
+{
+    // A pipe or a device might never end; a broken link has nothing to read.
+    const QFileInfo info(source.FilePath);
+    if (!info.isFile())
+        throw EFOpenError(
+            QStringLiteral("Cannot read file \"%1\". %2")
+                .arg(source.FilePath, info.exists() ? QStringLiteral("Not a regular file") : SysErrorMessage(ENOENT)));
+    return ReadFileBytesW(source.FilePath);
 }
 
 TContainerWriter::TContainerWriter(QIODevice &output)
@@ -140,7 +178,7 @@ void TContainerWriter::AddFolder(const QString &folder, const QString &cellPrefi
 {
     for (const TContainerSource &source : CollectContainerFolder(folder)) {
         const QString name = cellPrefix + source.CellName;
-        const QByteArray data = ReadFileBytesW(source.FilePath);
+        const QByteArray data = ReadContainerSource(source);
         AddCell(name, data, choose(name, data));
     }
 }

@@ -27,17 +27,24 @@ enum class TCellPacking {
 // cannot spell, or packed data larger than MaxCellDataSize.
 QByteArray EncodeContainerCell(const QString &name, QByteArrayView data, TCellPacking packing);
 
-// The cell name of a file below a folder: its relative path with "\" separators.
-QString ContainerCellName(const QString &folder, const QString &filePath);
-
 struct TContainerSource
 {
-    QString CellName;
+    QString CellName; // the relative path with "\" separators
+    QString RelativePath; // the path below the folder, with "/" separators
     QString FilePath;
 };
 
-// Every file below a folder (hidden ones too), ordered by cell name.
+// Every file below a folder (hidden ones too, and what links lead to),
+// ordered by cell name. Entries that are neither folders nor regular files
+// (broken links, devices, pipes) are listed too, so that reading them fails
+// loudly rather than the container silently lacking them. Raises EFOpenError
+// for a folder that cannot be read and for a link that leads back into a
+// folder it stands in.
 QList<TContainerSource> CollectContainerFolder(const QString &folder);
+
+// The bytes of a listed file. Raises EFOpenError naming the file when it is
+// not a regular file or cannot be read.
+QByteArray ReadContainerSource(const TContainerSource &source);
 
 class TContainerWriter
 {

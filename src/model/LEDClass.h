@@ -14,6 +14,7 @@
 // the voltage–temperature dependency) through the setters below; until then
 // they can be given directly.
 
+#include "library/QuarvelLibrary.h"
 #include "model/SplineUnit.h"
 
 #include <QString>
@@ -23,16 +24,6 @@
 #include <memory>
 #include <typeindex>
 #include <vector>
-
-class TLedData;
-
-// One bin of an LED type.
-struct TBinInfo
-{
-    QString Name;
-    float Flux = 0; // the bin's flux at the nominal current and binning temperature
-    bool Known = false; // the flux lies within the range the library marks as known
-};
 
 enum class TLEDCurve {
     IU, // current of one LED (mA) against forward voltage (V)
