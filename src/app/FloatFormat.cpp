@@ -2,6 +2,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -55,15 +56,47 @@ void RoundedDigits(double value, int decimals, std::string &integer, std::string
     integer.insert(integer.begin(), '1');
 }
 
+// The shortest digits that read back as the value, written in fixed notation
+// for decimal exponents from -4 to 14 and as "1.5E-5" or "1E20" beyond.
 template<class T> QString ShortestText(T value, QChar decimalSeparator)
 {
     if (!std::isfinite(value))
         return NotFinite(double(value));
+    if (value == 0)
+        return QStringLiteral("0");
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    QString text = QString::fromLatin1(buffer, int(result.ptr - buffer));
-    text.replace(u'.', decimalSeparator);
-    return text;
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    const std::string text(buffer, result.ptr);
+    const size_t e = text.find('e');
+    const bool negative = text[0] == '-';
+    std::string digits = text.substr(negative ? 1 : 0, e - (negative ? 1 : 0));
+    digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
+    const int exponent = std::stoi(text.substr(e + 1));
+
+    QString out = negative ? QStringLiteral("-") : QString();
+    const auto append = [&out](const std::string &part) { out += QString::fromLatin1(part.data(), qsizetype(part.size())); };
+    if (exponent < -4 || exponent >= 15) {
+        append(digits.substr(0, 1));
+        if (digits.size() > 1) {
+            out += decimalSeparator;
+            append(digits.substr(1));
+        }
+        out += u'E';
+        out += QString::number(exponent);
+    } else if (exponent < 0) {
+        out += u'0';
+        out += decimalSeparator;
+        append(std::string(size_t(-exponent - 1), '0') + digits);
+    } else {
+        if (digits.size() < size_t(exponent) + 1)
+            digits.append(size_t(exponent) + 1 - digits.size(), '0');
+        append(digits.substr(0, size_t(exponent) + 1));
+        if (digits.size() > size_t(exponent) + 1) {
+            out += decimalSeparator;
+            append(digits.substr(size_t(exponent) + 1));
+        }
+    }
+    return out;
 }
 
 } // namespace

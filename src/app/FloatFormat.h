@@ -18,6 +18,7 @@ QChar SystemDecimalSeparator();
 // empty text for 0. Not finite: "NAN", "INF" or "-INF".
 QString FormatFloat(double value, QStringView pattern, QChar decimalSeparator = SystemDecimalSeparator());
 
-// The shortest text that reads back as the same number ("-0.002", "1e-05").
+// The shortest text that reads back as the same number: fixed notation for
+// decimal exponents from -4 to 14 ("-0.0005", "123.25"), else "1.5E-5", "1E20".
 QString FloatToStr(double value, QChar decimalSeparator = SystemDecimalSeparator());
 QString FloatToStr(float value, QChar decimalSeparator = SystemDecimalSeparator());
