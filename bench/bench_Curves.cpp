@@ -1,8 +1,12 @@
 // Curve evaluation against GSL's natural cubic spline on the same points, and
 // the three figures the calculator shows for one LED at one current.
 
+#include "BenchData.h"
+
 #include "model/LEDClass.h"
 #include "model/SplineUnit.h"
+
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -127,6 +131,10 @@ BENCHMARK(BM_LedFluxVoltagePower);
 int main(int argc, char **argv)
 {
     gsl_set_error_handler_off();
+    // An LED opens the data; this one is given its curves, so no LEDs are needed.
+    QTemporaryDir folder;
+    OpenBenchData(WriteBenchContainer(folder.path(), QStringLiteral("Data.container"),
+                                      { { QStringLiteral("bins.xml"), "<library/>" } }));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

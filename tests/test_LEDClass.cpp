@@ -1,11 +1,28 @@
 #include "model/LEDClass.h"
+#include "model/LedClassApp.h"
 #include "support/TestCurve.h"
+#include "support/TestData.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 namespace {
+
+// Every LED opens the process's data; the LEDs that are given their curves
+// directly need only a library of no LEDs.
+class TEmptyDataEnvironment : public testing::Environment
+{
+public:
+    void SetUp() override { OpenEmptyTestData(FDir); }
+    void TearDown() override { ResetGlobalDataForTesting(); }
+
+private:
+    TempDir FDir;
+};
+
+const auto *const EmptyData = testing::AddGlobalTestEnvironment(new TEmptyDataEnvironment);
 
 // An LED as binding would leave it: 100 lm at 350 mA and 25 °C.
 std::unique_ptr<TLED> MakeLED()
@@ -299,4 +316,330 @@ TEST(LEDClass, ChangeHandlers)
     led.Changed();
     led.Changed();
     EXPECT_EQ(log, (std::vector<QString> { "c", "b", "a once", "c", "b" }));
+}
+
+// ---- Binding to the library -------------------------------------------------------
+
+namespace {
+
+const char *const BindingLibrary = R"(<library>
+  <groups>
+    <group special="news"/>
+    <group name="Series 1"><led name="Alpha"/><led name="beta"/></group>
+  </groups>
+  <leds>
+    <led Name="Alpha">
+      <synonym value="Maker Alpha White" using-as="full"/>
+      <synonym value="A1" using-as="id"/>
+      <binning-temperature value="25"/>
+      <curve-current-voltage filename="/curves\alpha_iu.spl"/>
+      <curve-lux-current filename="curves\alpha_fi.spl"/>
+      <curve-lux-temp filename="\curves\alpha_ft.spl"/>
+      <curve-lux-angle filename="curves/alpha_angle.spl"/>
+      <curve-voltage-temp mode="linear" k="-0,002" T="25"/>
+      <bins lowest-known="R2" highest-known="R3">
+        <bin name="R1" value="80"/><bin name="R2" value="100"/><bin name="R3" value="120"/><bin name="R4" value="140"/>
+      </bins>
+    </led>
+    <led Name="Beta">
+      <units value="cd"/>
+      <flux-multiplier value="0.5"/>
+      <curve-current-voltage filename="curves\alpha_iu.spl"/>
+      <curve-lux-current filename="curves\alpha_fi.spl"/>
+      <curve-lux-temp filename="curves\beta_ft.spl"/>
+      <curve-voltage-temp filename="curves\beta_vt.spl" mode="add"/>
+      <bins><bin name="B1" value="50"/><bin name="B2" value="60"/></bins>
+    </led>
+    <led Name="Gamma">
+      <curve-lux-current filename="curves\alpha_fi.spl"/>
+      <curve-voltage-temp filename="curves\none.spl" mode="multiply"/>
+      <bins><bin name="G" value="10"/></bins>
+    </led>
+    <led Name="Delta">
+      <curve-current-voltage filename="curves\delta_iu.spl"/>
+      <curve-lux-current filename="curves\broken.spl"/>
+      <curve-lux-temp filename="curves\beta_ft.spl"/>
+      <bins><bin name="D" value="10"/></bins>
+    </led>
+    <led Name="NoneKnown">
+      <bins lowest-known="1000" highest-known="2000"><bin name="U1" value="10"/><bin name="U2" value="20"/></bins>
+    </led>
+  </leds>
+</library>)";
+
+QList<TTestCell> BindingCells()
+{
+    return {
+        { QStringLiteral("bins.xml"), BindingLibrary },
+        { QStringLiteral("curves\\alpha_iu.spl"),
+          CurveFile({ { 2.6, 0 }, { 2.7, 50 }, { 2.8, 150 }, { 2.9, 300 }, { 3.0, 500 }, { 3.1, 750 }, { 3.2, 1000 } }) },
+        { QStringLiteral("curves\\alpha_fi.spl"),
+          CurveFile({ { 0, 0 }, { 100, 32 }, { 350, 100 }, { 700, 185 }, { 1000, 240 } }) },
+        { QStringLiteral("curves\\alpha_ft.spl"), CurveFile({ { -40, 1.15 }, { 25, 1.0 }, { 85, 0.85 }, { 125, 0.75 } }) },
+        { QStringLiteral("curves\\alpha_angle.spl"), CurveFile({ { 0, 1 }, { 30, 0.9 }, { 60, 0.5 }, { 90, 0 } }) },
+        { QStringLiteral("curves\\beta_ft.spl"), CurveFile({ { 40.4, 1.0 }, { 85, 0.9 }, { 125, 0.8 } }) },
+        { QStringLiteral("curves\\beta_vt.spl"), CurveFile({ { -40, 0.26 }, { 25, 0 }, { 85, -0.24 }, { 125, -0.4 } }) },
+        { QStringLiteral("curves\\delta_iu.spl"), CurveFile({ { 2.0, 0 }, { 2.5, 100 }, { 3.0, 400 } }) },
+        { QStringLiteral("curves\\broken.spl"), "ZTpl2 this is no curve" },
+    };
+}
+
+const TLEDCurve AllCurves[] = { TLEDCurve::IU, TLEDCurve::FI, TLEDCurve::FT, TLEDCurve::Angle, TLEDCurve::VT };
+
+QString CurveFileName(const TLED &led, TLEDCurve which)
+{
+    const TSplineApprox *curve = led.Curve(which);
+    return curve ? curve->FileName() : QStringLiteral("<none>");
+}
+
+QString SetFamilyError(TLED &led, const QString &name)
+{
+    try {
+        led.SetFamily(name);
+    } catch (const Exception &e) {
+        return e.Message();
+    }
+    return {};
+}
+
+class TCounter
+{
+public:
+    void OnChange(TLED *) { ++Calls; }
+    int Calls = 0;
+};
+
+class Binding : public testing::Test
+{
+protected:
+    void SetUp() override { OpenTestData(FDir, BindingCells()); }
+    // The other tests' LEDs need data again.
+    void TearDown() override { OpenEmptyTestData(FDir); }
+
+    TempDir FDir;
+};
+
+} // namespace
+
+TEST_F(Binding, FoundLEDTakesItsRecordAndCurves)
+{
+    TLED led;
+    TCounter counter;
+    led.AddChangeHandler(&counter, &TCounter::OnChange);
+    led.SetCount(2);
+    led.SetFamily(QStringLiteral("a1")); // a synonym, in another case
+    ASSERT_NE(led.Data(), nullptr);
+    EXPECT_EQ(counter.Calls, 1);
+    EXPECT_EQ(led.Name(), QStringLiteral("a1"));
+    EXPECT_EQ(led.LibraryName(), QStringLiteral("Alpha"));
+    EXPECT_EQ(led.FullName(), QStringLiteral("Maker Alpha White"));
+    EXPECT_EQ(led.Ident(), QStringLiteral("A1"));
+    // One leading separator is dropped; the container takes either separator.
+    EXPECT_EQ(CurveFileName(led, TLEDCurve::IU), QStringLiteral("curves\\alpha_iu.spl"));
+    EXPECT_EQ(CurveFileName(led, TLEDCurve::FT), QStringLiteral("curves\\alpha_ft.spl"));
+    EXPECT_EQ(CurveFileName(led, TLEDCurve::Angle), QStringLiteral("curves/alpha_angle.spl"));
+    EXPECT_TRUE(led.HasIUCurve() && led.HasFluxCurve() && led.HasTempCurve() && led.HasAngleCurve());
+    EXPECT_EQ(led.Curve(TLEDCurve::VT), nullptr);
+    EXPECT_EQ(led.VTMode(), vtmLinear);
+    EXPECT_FLOAT_EQ(led.VTCoef(), -0.002f);
+    EXPECT_EQ(led.Units(), QStringLiteral("lm"));
+    EXPECT_EQ(led.BinningTemp(), QStringLiteral("25"));
+    // No bin yet, and the working point stays.
+    EXPECT_FALSE(led.IsCalculable());
+    EXPECT_EQ(led.Count(), 2);
+    EXPECT_EQ(led.Temp, TLED::NoTemp);
+
+    led.SetBin(QStringLiteral("r2"));
+    EXPECT_EQ(counter.Calls, 2);
+    EXPECT_EQ(led.BinName(), QStringLiteral("r2"));
+    EXPECT_EQ(led.Bin().Name, QStringLiteral("R2"));
+    EXPECT_EQ(led.BinFlux(), 100);
+    EXPECT_TRUE(led.IsCalculable());
+    EXPECT_NEAR(led.Flux(700), 200, 1e-9);
+
+    // A bin the record lacks is the empty bin, not an error.
+    led.SetBin(QStringLiteral("R9"));
+    EXPECT_EQ(led.BinFlux(), 0);
+    EXPECT_FALSE(led.IsCalculable());
+}
+
+TEST_F(Binding, UnknownNameClearsTheLED)
+{
+    TLED led;
+    led.SetFamily(QStringLiteral("Alpha"));
+    led.SetBin(QStringLiteral("R3"));
+    led.SetCount(3);
+    led.SetCaption(QStringLiteral("left"));
+    led.Temp = 60;
+    TCounter counter;
+    led.AddChangeHandler(&counter, &TCounter::OnChange);
+
+    led.SetFamily(QStringLiteral("No such LED"));
+    EXPECT_EQ(counter.Calls, 0);
+    EXPECT_EQ(led.Data(), nullptr);
+    EXPECT_EQ(led.Name(), QStringLiteral("No such LED"));
+    for (TLEDCurve which : AllCurves)
+        EXPECT_EQ(led.Curve(which), nullptr);
+    EXPECT_EQ(led.BinFlux(), 0);
+    EXPECT_TRUE(led.BinName().isEmpty());
+    EXPECT_TRUE(led.Bin().Name.isEmpty());
+    EXPECT_TRUE(led.Units().isEmpty());
+    EXPECT_TRUE(led.Caption().isEmpty());
+    EXPECT_EQ(led.FluxMultiplier(), 0);
+    EXPECT_EQ(led.Count(), 1);
+    EXPECT_EQ(led.Temp, 25);
+    EXPECT_EQ(led.VTMode(), vtmNone);
+    EXPECT_FALSE(led.IsCalculable());
+    EXPECT_EQ(led.Flux(350), 0);
+    EXPECT_TRUE(led.LibraryName().isEmpty() && led.FullName().isEmpty() && led.Ident().isEmpty());
+    QStringList bins { QStringLiteral("stale") };
+    led.GetBins(bins);
+    EXPECT_TRUE(bins.isEmpty());
+
+    // Without data a bin clears.
+    led.SetBin(QStringLiteral("R3"));
+    EXPECT_EQ(counter.Calls, 1);
+    EXPECT_TRUE(led.BinName().isEmpty());
+}
+
+TEST_F(Binding, NextLEDReplacesWhatItLacks)
+{
+    TLED led;
+    led.SetFamily(QStringLiteral("Alpha"));
+    led.SetFamily(QStringLiteral("Beta"));
+    EXPECT_FALSE(led.HasAngleCurve());
+    EXPECT_EQ(led.VTMode(), vtmAdd);
+    EXPECT_EQ(CurveFileName(led, TLEDCurve::VT), QStringLiteral("curves\\beta_vt.spl"));
+    EXPECT_EQ(led.Units(), QStringLiteral("cd"));
+    EXPECT_EQ(led.FluxMultiplier(), 0.5);
+    // The binning temperature rises to where the flux–temperature curve starts, as a whole number.
+    EXPECT_EQ(led.BinningTemp(), QStringLiteral("40"));
+
+    led.SetFamily(QStringLiteral("Alpha"));
+    EXPECT_EQ(led.Curve(TLEDCurve::VT), nullptr); // the coefficient replaces Beta's curve
+    EXPECT_EQ(led.VTMode(), vtmLinear);
+}
+
+TEST_F(Binding, DefaultBins)
+{
+    struct TCase
+    {
+        const char *Led;
+        const char *Highest;
+        const char *Lowest;
+        QStringList Bins;
+    };
+    const TCase cases[] = {
+        { "Alpha", "R3", "R2", { "R1", "R2", "R3", "R4" } },
+        { "Beta", "B2", "B1", { "B1", "B2" } },
+        { "NoneKnown", "U2", "U2", { "U1", "U2" } }, // none known: the last bin both ways
+        { "Missing", "", "", {} },
+    };
+    TLED led;
+    for (const TCase &c : cases) {
+        led.SetFamily(QString::fromLatin1(c.Led));
+        EXPECT_EQ(led.HighestKnownBin(), QString::fromLatin1(c.Highest)) << c.Led;
+        EXPECT_EQ(led.LowestKnownBin(), QString::fromLatin1(c.Lowest)) << c.Led;
+        QStringList bins;
+        led.GetBins(bins);
+        EXPECT_EQ(bins, c.Bins) << c.Led;
+    }
+}
+
+TEST_F(Binding, StageErrorsKeepWhatWasLoadedBefore)
+{
+    TLED led;
+    led.SetFamily(QStringLiteral("Alpha"));
+    const QString error = SetFamilyError(led, QStringLiteral("Delta"));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("TLED.SetFamily(Delta) stage2: "))) << error.toStdString();
+    EXPECT_TRUE(error.endsWith(QStringLiteral(" (file:curves\\broken.spl)"))) << error.toStdString();
+    // Loaded before the error: Delta's; the failing one: absent; not reached: Alpha's.
+    EXPECT_EQ(CurveFileName(led, TLEDCurve::IU), QStringLiteral("curves\\delta_iu.spl"));
+    EXPECT_EQ(led.Curve(TLEDCurve::FI), nullptr);
+    EXPECT_EQ(CurveFileName(led, TLEDCurve::FT), QStringLiteral("curves\\alpha_ft.spl"));
+    EXPECT_EQ(CurveFileName(led, TLEDCurve::Angle), QStringLiteral("curves/alpha_angle.spl"));
+
+    // A dependency mode that needs a curve the container lacks.
+    led.SetFamily(QStringLiteral("Beta"));
+    EXPECT_EQ(SetFamilyError(led, QStringLiteral("gamma")),
+              QStringLiteral("TLED.SetFamily(gamma) stage3: FVTCurve=nil (curves\\none.spl), but mode is MULTIPLY"));
+    EXPECT_EQ(led.Curve(TLEDCurve::VT), nullptr);
+
+    TAppLED app;
+    EXPECT_TRUE(SetFamilyError(app, QStringLiteral("Delta")).startsWith(QStringLiteral("TAppLED.SetFamily(Delta) stage2: ")));
+}
+
+TEST_F(Binding, ReloadAndAssign)
+{
+    TLED a;
+    a.SetFamily(QStringLiteral("Alpha"));
+    a.SetBin(QStringLiteral("R3"));
+    a.SetCount(2);
+    a.SetCaption(QStringLiteral("mine"));
+    a.Temp = 50;
+
+    TLED b;
+    b.Assign(a);
+    EXPECT_EQ(b.Ident(), QStringLiteral("A1"));
+    EXPECT_EQ(b.BinName(), QStringLiteral("R3"));
+    EXPECT_EQ(b.BinFlux(), 120);
+    EXPECT_EQ(b.Count(), 2);
+    EXPECT_EQ(b.Caption(), QStringLiteral("mine"));
+    EXPECT_EQ(b.Temp, TLED::NoTemp); // the temperature is not copied
+    EXPECT_NEAR(b.Flux(700), 240, 1e-9);
+
+    a.Reload();
+    EXPECT_EQ(a.BinName(), QStringLiteral("R3"));
+    EXPECT_EQ(a.BinFlux(), 120);
+    EXPECT_EQ(a.Temp, 50);
+}
+
+TEST_F(Binding, State)
+{
+    TLED led;
+    TLEDState state;
+    state.Name = QStringLiteral("kept");
+    state.Flags = 255;
+    led.GetState(state, 350); // no data: only the flags
+    EXPECT_EQ(state.Flags, 0);
+    EXPECT_EQ(state.Name, QStringLiteral("kept"));
+
+    led.SetFamily(QStringLiteral("Alpha"));
+    led.GetState(state, 350); // no bin: names, not results
+    EXPECT_EQ(state.Flags, 0);
+    EXPECT_EQ(state.Name, QStringLiteral("Alpha"));
+    EXPECT_EQ(state.FullName, QStringLiteral("Maker Alpha White"));
+    EXPECT_EQ(state.Ident, QStringLiteral("A1"));
+    EXPECT_EQ(state.GroupIndex, 0);
+
+    led.SetBin(QStringLiteral("R2"));
+    led.GetState(state, 350);
+    using S = TLEDState;
+    EXPECT_EQ(state.Flags, S::lsfCalculable | S::lsfPower | S::lsfTemp | S::lsfFlux | S::lsfVoltage);
+    EXPECT_EQ(state.BinName, QStringLiteral("R2"));
+    EXPECT_EQ(state.Units, QStringLiteral("lm"));
+    EXPECT_EQ(state.Current, 350);
+    EXPECT_EQ(state.Temp, 25); // no temperature set: the nominal one
+    EXPECT_NEAR(state.Flux, 100, 1e-9);
+    EXPECT_EQ(state.Voltage, led.Voltage(350));
+    EXPECT_DOUBLE_EQ(state.Power, 350 * state.Voltage / 1000);
+    led.Temp = 85;
+    led.GetState(state, 350);
+    EXPECT_EQ(state.Temp, 85);
+    EXPECT_NEAR(state.Flux, 85, 1e-9);
+
+    // The highest known bin at the largest current and 25 °C.
+    TLED::StateByName(QStringLiteral("alpha"), state);
+    EXPECT_EQ(state.BinName, QStringLiteral("R3"));
+    EXPECT_EQ(state.Current, 1000);
+    EXPECT_EQ(state.Temp, 25);
+    EXPECT_NEAR(state.Flux, 240 * 1.2, 1e-9);
+    TLED::StateByName(QStringLiteral("No such LED"), state);
+    EXPECT_EQ(state.Flags, 0);
+
+    TLED::ResetState(state);
+    EXPECT_TRUE(state.Name.isEmpty() && state.FullName.isEmpty() && state.Ident.isEmpty() && state.BinName.isEmpty()
+                && state.Units.isEmpty());
+    EXPECT_EQ(state.GroupIndex, -1);
+    EXPECT_EQ(state.Flags, 0);
 }

@@ -1064,6 +1064,12 @@ bool IsGlobalLibraryCreated()
     return GlobalLibrary != nullptr;
 }
 
+void ResetGlobalLibraryForTesting()
+{
+    GlobalLibrary = nullptr;
+    gOwnedLibrary.reset();
+}
+
 double LibraryToday()
 {
     if (gTodayOverride)

@@ -305,6 +305,8 @@ extern TQuarvelLibrary *GlobalLibrary;
 // nothing when it exists. A load error propagates and leaves it partly filled.
 void CreateGlobalLibrary(const TXMLDoc &doc);
 bool IsGlobalLibraryCreated();
+// Tests only: destroys GlobalLibrary so that the next CreateGlobalLibrary builds anew.
+void ResetGlobalLibraryForTesting();
 
 // Today's local date as whole days since 30 December 1899: the news group takes
 // the LEDs added within 30 days of it. Tests fix it; std::nullopt restores the clock.

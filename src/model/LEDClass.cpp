@@ -1,5 +1,8 @@
 #include "model/LEDClass.h"
 
+#include "app/FloatFormat.h"
+#include "library/QVContainer.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -21,11 +24,37 @@ int ToWholeDegrees(double value)
     return int(std::clamp(value, lo, hi));
 }
 
+// A curve file name of the library as the container names it: without one
+// leading separator.
+QString CellNameOf(const QString &fileName)
+{
+    if (fileName.startsWith(u'/') || fileName.startsWith(u'\\'))
+        return fileName.mid(1);
+    return fileName;
+}
+
+// Loads a curve of the record; an empty name, or a file the container lacks,
+// leaves the curve absent.
+void LoadRecordCurve(std::unique_ptr<TSplineApprox> &curve, const QString &fileName)
+{
+    if (!LoadCurve(curve, CellNameOf(fileName)))
+        curve.reset();
+}
+
+QString ErrorText(const std::exception &e)
+{
+    if (const auto *error = dynamic_cast<const Exception *>(&e))
+        return error->Message();
+    return QString::fromUtf8(e.what());
+}
+
 } // namespace
 
 TLED::TLED(const QString &containerPath)
     : FContainerPath(containerPath)
-{ }
+{
+    OpenDataContainer(containerPath);
+}
 
 TLED::~TLED() = default;
 
@@ -336,4 +365,227 @@ void TLED::SetCount(int count)
 {
     // Fewer than one LED is no working point, and the computations divide by it.
     FCount = std::max(count, 1);
+}
+
+// ---- Binding to the library -------------------------------------------------------
+
+void TLED::SetFamily(const QString &name)
+{
+    const QString led = name; // name may be FName itself (Reload)
+    int stage = 1;
+    try {
+        if (!FindRecord(led))
+            return;
+        stage = 2;
+        LoadRecordCurves();
+        stage = 3;
+        LoadVTDependency();
+        stage = 4;
+        TakeRecordValues();
+        Changed();
+    } catch (const std::exception &e) {
+        throw Exception(ClassName() + QStringLiteral(".SetFamily(") + led + QStringLiteral(") stage")
+                        + QString::number(stage) + QStringLiteral(": ") + ErrorText(e));
+    }
+}
+
+bool TLED::FindRecord(const QString &name)
+{
+    FName = name;
+    FBinFlux = 0;
+    FData = GlobalLibrary ? GlobalLibrary->FindLED(name) : nullptr;
+    if (FData)
+        return true;
+    FBinName.clear();
+    FBin = TBinInfo();
+    for (TLEDCurve curve : { TLEDCurve::IU, TLEDCurve::FI, TLEDCurve::FT, TLEDCurve::Angle, TLEDCurve::VT })
+        CurveField(curve).reset();
+    FUnits.clear();
+    FCaption.clear();
+    FFluxMultiplier = 0;
+    FCount = 1;
+    Temp = 25;
+    FVTMode = vtmNone;
+    return false;
+}
+
+void TLED::LoadRecordCurves()
+{
+    LoadRecordCurve(FIUCurve, FData->CurveCurrentVoltage);
+    LoadRecordCurve(FFICurve, FData->CurveLuxCurrent);
+    LoadRecordCurve(FFTCurve, FData->CurveLuxTemp);
+    LoadRecordCurve(FAngleCurve, FData->CurveLuxAngle);
+}
+
+void TLED::LoadVTDependency()
+{
+    const uint8_t mode = FData->VoltageTempMode;
+    switch (mode) {
+    case vtmLinear:
+        // The coefficient replaces any curve of the LED bound before.
+        FVTCurve.reset();
+        break;
+    case vtmMultiply:
+    case vtmAdd: {
+        const QString fileName = CellNameOf(FData->CurveVoltageTemp);
+        if (!LoadCurve(FVTCurve, fileName)) {
+            FVTCurve.reset();
+            throw Exception(QStringLiteral("FVTCurve=nil (") + fileName + QStringLiteral("), but mode is ")
+                            + (mode == vtmMultiply ? QStringLiteral("MULTIPLY") : QStringLiteral("ADD")));
+        }
+        break;
+    }
+    default:
+        FVTCurve.reset();
+        SetVTDependency(vtmNone, FData->VoltageTempK, FData->VoltageTempT);
+        return;
+    }
+    SetVTDependency(mode, FData->VoltageTempK, FData->VoltageTempT);
+}
+
+void TLED::TakeRecordValues()
+{
+    SetFluxMultiplier(FData->FluxMultiplier);
+    SetUnits(FData->Units);
+    // Bins are given at a temperature the flux–temperature curve covers.
+    double binningTemp = FData->BinningTemperature;
+    if (Usable(FFTCurve) && FFTCurve->XMin() > binningTemp)
+        binningTemp = FFTCurve->XMin();
+    SetBinningTemp(FormatFloat(binningTemp, u"#"));
+}
+
+void TLED::SetBin(const QString &name)
+{
+    if (FData) {
+        FBinName = name;
+        FUnits = FData->Units;
+        FData->GetBinInfo(name, FBin);
+        FBinFlux = FBin.Flux;
+    } else {
+        FBinName.clear();
+        FUnits.clear();
+        FBin = TBinInfo();
+        FBinFlux = 0;
+    }
+    Changed();
+}
+
+void TLED::Reload()
+{
+    SetFamily(QString(FName));
+    SetBin(QString(FBinName));
+}
+
+void TLED::Assign(const TLED &other)
+{
+    if (&other == this)
+        return;
+    SetFamily(other.Ident());
+    SetBin(other.BinName());
+    FCaption = other.FCaption;
+    FCount = other.FCount;
+}
+
+QString TLED::KnownBin(bool highest) const
+{
+    const int count = FData ? FData->BinCount() : 0;
+    TBinInfo bin;
+    for (int k = 0; k < count; ++k)
+        if (FData->BinInfoAt(highest ? count - 1 - k : k, bin))
+            return bin.Name;
+    if (count > 0)
+        FData->BinInfoAt(count - 1, bin);
+    return bin.Name;
+}
+
+QString TLED::HighestKnownBin() const
+{
+    return KnownBin(true);
+}
+
+QString TLED::LowestKnownBin() const
+{
+    return KnownBin(false);
+}
+
+void TLED::GetBins(QStringList &strings) const
+{
+    strings.clear();
+    if (FData && FData->Bins)
+        FData->Bins->GetBinNames(strings);
+}
+
+QString TLED::LibraryName() const
+{
+    return FData ? FData->Name : QString();
+}
+
+QString TLED::FullName() const
+{
+    return FData ? FData->FullName : QString();
+}
+
+QString TLED::Ident() const
+{
+    return FData ? FData->Id : QString();
+}
+
+void TLED::GetState(TLEDState &state, double current) const
+{
+    state.Flags = 0;
+    if (!FData)
+        return;
+    state.Name = FData->Name;
+    state.FullName = FData->FullName;
+    state.Ident = FData->Id;
+    state.GroupIndex = FData->GroupIndex;
+    state.BinName = FBinName;
+    state.Units = FUnits;
+    if (!IsCalculable())
+        return;
+    state.Flags |= TLEDState::lsfCalculable;
+    state.Current = current;
+    if (HasTempCurve()) {
+        state.Temp = UseTemp() ? double(Temp) : double(NominalTemp());
+        state.Flags |= TLEDState::lsfTemp;
+    }
+    if (HasIUCurve()) {
+        state.Voltage = Voltage(current);
+        if (state.Voltage > 0)
+            state.Flags |= TLEDState::lsfVoltage;
+        state.Power = Power(current);
+        if (state.Power > 0)
+            state.Flags |= TLEDState::lsfPower;
+    }
+    state.Flags |= TLEDState::lsfFlux;
+    state.Flux = Flux(current);
+}
+
+void TLED::ResetState(TLEDState &state)
+{
+    state.Name.clear();
+    state.FullName.clear();
+    state.Ident.clear();
+    state.BinName.clear();
+    state.Units.clear();
+    state.GroupIndex = -1;
+    state.Flags = 0;
+}
+
+void TLED::StateByName(const QString &name, TLEDState &state)
+{
+    state.Flags = 0;
+    TLED led;
+    FillStateByName(led, name, state);
+}
+
+void TLED::FillStateByName(TLED &led, const QString &name, TLEDState &state)
+{
+    state.Flags = 0;
+    led.SetFamily(name);
+    if (!led.Data())
+        return;
+    led.SetBin(led.HighestKnownBin());
+    led.SetTempClamped(25);
+    led.GetState(state, led.MaxCurrent());
 }

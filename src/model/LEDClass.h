@@ -9,15 +9,16 @@
 // Computations never raise: a missing curve, or an argument outside the range
 // a computation checks, gives 0.
 //
-// Binding an LED to its library record fills what the computations read (the
-// curves, the bin, the flux multiplier, the units, the binning temperature and
-// the voltage–temperature dependency) through the setters below; until then
-// they can be given directly.
+// Binding an LED to its library record (SetFamily, SetBin) fills what the
+// computations read: the curves, the bin, the flux multiplier, the units, the
+// binning temperature and the voltage–temperature dependency. The setters
+// below give them directly.
 
 #include "library/QuarvelLibrary.h"
 #include "model/SplineUnit.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -41,15 +42,80 @@ enum TVTMode : uint8_t {
     vtmAdd = 3, // u + vt(Temp)
 };
 
+// The flat result of one LED at one current.
+struct TLEDState
+{
+    // Flags: which results are valid.
+    enum : uint8_t {
+        lsfCalculable = 1, // the LED is calculable and Current is set
+        lsfPower = 2, // Power is above 0
+        lsfTemp = 4, // Temp is set
+        lsfFlux = 8, // Flux is set
+        lsfVoltage = 16, // Voltage is above 0
+    };
+
+    QString Name; // library name
+    QString FullName;
+    QString Ident;
+    QString BinName;
+    QString Units;
+    int32_t GroupIndex = -1; // first ordinary group, -1 if none
+    uint8_t Flags = 0;
+    double Current = 0; // total, mA
+    double Power = 0; // W
+    double Temp = 0; // °C
+    double Flux = 0; // in Units
+    double Voltage = 0; // V
+};
+
 class TLED
 {
 public:
-    // containerPath locates the data container for binding (empty: the usual
-    // places).
+    // Opens the shared data container and the library unless they are open:
+    // from containerPath, or from the usual places when it is empty. Raises
+    // when there is no data file (see OpenDataContainer).
     explicit TLED(const QString &containerPath = QString());
     virtual ~TLED();
     TLED(const TLED &) = delete;
     TLED &operator=(const TLED &) = delete;
+
+    // The class name that binding errors start with.
+    virtual QString ClassName() const { return QStringLiteral("TLED"); }
+
+    // Binds the LED to the library record carrying that name (or synonym) and
+    // loads its curves from the data container, then notifies. A name the
+    // library lacks clears the LED (no curves, no bin, Temp 25, one LED)
+    // without a notification. Temp and Count of a found LED stay; no bin is
+    // chosen (follow with SetBin). Errors are raised as
+    // "<ClassName>.SetFamily(<name>) stageN: <message>"; curves loaded before
+    // the error are kept, the failing one is absent, later ones keep their
+    // previous content.
+    virtual void SetFamily(const QString &name);
+    // Chooses the record's bin of that name, any case (an unknown name gives
+    // the empty bin, flux 0), then notifies.
+    void SetBin(const QString &name);
+    // SetFamily with Name, then SetBin with BinName.
+    void Reload();
+    // Binds to the other LED's record and bin, and copies its caption and
+    // count; the temperature stays.
+    void Assign(const TLED &other);
+    // The last (first) bin whose flux lies in the known range; the last bin
+    // when none does; empty without bins.
+    QString HighestKnownBin() const;
+    QString LowestKnownBin() const;
+    // Cleared, then the bin names in library order.
+    void GetBins(QStringList &strings) const;
+    // From the library record; empty without one.
+    QString LibraryName() const;
+    QString FullName() const;
+    QString Ident() const;
+
+    // The results at the total current.
+    void GetState(TLEDState &state, double current) const;
+    static void ResetState(TLEDState &state);
+    // The state of the named LED at its maximum current, its highest known bin
+    // and 25 °C; Flags 0 when the library lacks it.
+    static void StateByName(const QString &name, TLEDState &state);
 
     // Temperature of the working point; NoTemp switches the temperature off.
     // Written directly; UseTemp only reads it or switches it off.
@@ -132,6 +198,8 @@ public:
     double FluxMultiplier() const { return FFluxMultiplier; }
     const QString &BinningTemp() const { return FBinningTemp; }
     uint8_t VTMode() const { return FVTMode; }
+    float VTCoef() const { return FVTCoef; }
+    float VTRefTemp() const { return FVTRefTemp; }
     const TLedData *Data() const { return FData; }
 
     // Number of LEDs in parallel, at least 1.
@@ -139,6 +207,10 @@ public:
     void SetCount(int count);
     const QString &Caption() const { return FCaption; }
     void SetCaption(const QString &caption) { FCaption = caption; }
+
+protected:
+    // StateByName on an LED of the caller's class.
+    static void FillStateByName(TLED &led, const QString &name, TLEDState &state);
 
 private:
     struct THandlerEntry
@@ -155,6 +227,14 @@ private:
     std::unique_ptr<TSplineApprox> &CurveField(TLEDCurve which);
     // FBinningTemp as a number, 25 when it is empty or not one.
     double BinningTempValue() const;
+    // The stages of SetFamily.
+    bool FindRecord(const QString &name);
+    void LoadRecordCurves();
+    void LoadVTDependency();
+    void TakeRecordValues();
+    // The first known bin from the top (highest) or the bottom; the last bin
+    // when none is known.
+    QString KnownBin(bool highest) const;
 
     std::unique_ptr<TSplineApprox> FIUCurve;
     std::unique_ptr<TSplineApprox> FFICurve;

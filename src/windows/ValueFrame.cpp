@@ -83,12 +83,6 @@ void DrawTemperatureIcon(QPainter &p)
 
 } // namespace
 
-QChar SystemDecimalSeparator()
-{
-    const QString point = QLocale::system().decimalPoint();
-    return point.size() == 1 ? point.at(0) : QChar(u'.');
-}
-
 std::optional<double> ReadValueText(const QString &text, QChar separator)
 {
     QString t = text;

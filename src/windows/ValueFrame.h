@@ -6,6 +6,7 @@
 // The rules it applies to its text are free functions, testable on their own.
 
 #include "app/Exceptions.h"
+#include "app/FloatFormat.h"
 
 #include <QWidget>
 
@@ -17,9 +18,6 @@ class QLineEdit;
 class QPainter;
 class QToolButton;
 class TIntSlider;
-
-// The decimal separator of the system's number format.
-QChar SystemDecimalSeparator();
 
 // Reads a typed number: with "." as the separator every "," is taken as ".",
 // otherwise every "." is taken as the separator; then the text is converted

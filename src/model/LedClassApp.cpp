@@ -1,0 +1,418 @@
+#include "model/LedClassApp.h"
+
+#include "app/FloatFormat.h"
+#include "library/QVContainer.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <initializer_list>
+#include <utility>
+
+namespace {
+
+// The report's lines, through the caller's two callbacks.
+class TCheckWriter
+{
+public:
+    TCheckWriter(const TCheckAddItem &addItem, const TCheckAddSection &addSection)
+        : FAddItem(addItem)
+        , FAddSection(addSection)
+    { }
+
+    void Section(const QString &title) const
+    {
+        if (FAddSection)
+            FAddSection(title);
+    }
+    void Item(const QString &text, TCheckSeverity severity) const
+    {
+        if (FAddItem)
+            FAddItem(text, severity);
+    }
+    // "<prefix><remark>" with the remark's severity.
+    void Item(const QString &prefix, const std::pair<QString, TCheckSeverity> &remark) const
+    {
+        Item(prefix + remark.first, remark.second);
+    }
+
+private:
+    const TCheckAddItem &FAddItem;
+    const TCheckAddSection &FAddSection;
+};
+
+using TRemark = std::pair<QString, TCheckSeverity>;
+
+const QString NoRemarks = QStringLiteral("БЕЗ ЗАМЕЧАНИЙ");
+
+bool InAnyRange(double value, std::initializer_list<std::pair<double, double>> ranges)
+{
+    return std::any_of(ranges.begin(), ranges.end(),
+                       [value](const auto &range) { return range.first <= value && value <= range.second; });
+}
+
+// The change of slope across x: the sign of the second derivative there.
+double SlopeChange(const TSplineApprox &curve, double x)
+{
+    return curve.Slope(x + 0.01) - curve.Slope(x - 0.01);
+}
+
+QString Fixed(double value, const char16_t *pattern)
+{
+    return FormatFloat(value, QStringView(pattern));
+}
+
+int PointCount(const TSplineApprox *curve)
+{
+    return curve ? curve->Count() : 0;
+}
+
+void ReportPictureFile(const TCheckWriter &report, const QString &fileName, const QString &sizePrefix,
+                       const QString &emptyText, const QString &errorPrefix)
+{
+    QByteArray data;
+    try {
+        GlobalContainer->GetCellData(fileName, data);
+    } catch (const Exception &e) {
+        report.Item(errorPrefix + e.Message(), csError);
+        return;
+    }
+    if (data.isEmpty())
+        report.Item(emptyText, csError);
+    else
+        report.Item(sizePrefix + CheckSizeText(data.size()), csOk);
+}
+
+void ReportPictures(const TCheckWriter &report, const TLedData &data)
+{
+    report.Section(QStringLiteral("Иконки"));
+    const bool picture = !data.Picture.isEmpty();
+    const bool png = !data.PngPicture.isEmpty();
+    if (picture && png)
+        report.Item(QStringLiteral("ЗАДАНЫ ОБЕ иконки"), csWarning);
+    else if (picture)
+        report.Item(QStringLiteral("ЗАДАНА ТОЛЬКО JPEG-иконка"), csWarning);
+    else if (png)
+        report.Item(QStringLiteral("ЗАДАНА PNG-иконка"), csOk);
+    else
+        report.Item(QStringLiteral("НЕ ЗАДАНЫ иконки!"), csError);
+    if (picture)
+        ReportPictureFile(report, data.Picture, QStringLiteral("PICTURE: "), QStringLiteral("ПУСТОЙ PICTURE"),
+                          QStringLiteral("ОШИБКА загрузки picture: "));
+    if (png)
+        ReportPictureFile(report, data.PngPicture, QStringLiteral("PNG: "), QStringLiteral("ПУСТОЙ PNG"),
+                          QStringLiteral("ОШИБКА загрузки PNG: "));
+}
+
+void ReportBins(const TCheckWriter &report, const TLedData &data)
+{
+    report.Section(QStringLiteral("Яркостные бины"));
+    const int count = data.BinCount();
+    if (count == 0) {
+        report.Item(QStringLiteral("ОТСУТСТВУЮТ"), csError);
+    } else if (count == 1) {
+        report.Item(QStringLiteral("ЕДИНСТВЕННЫЙ"), csWarning);
+    } else {
+        const auto [low, high] = std::minmax_element(data.Bins->Items.begin(), data.Bins->Items.end(),
+                                                     [](const TBin &a, const TBin &b) { return a.Flux < b.Flux; });
+        const double min = low->Flux;
+        const double max = high->Flux;
+        bool remarks = false;
+        if (min <= 0) {
+            report.Item(QStringLiteral("МИНИМУМ ЯРКОСТИ меньше или равен нулю"), csError);
+            remarks = true;
+        }
+        if (min == max) {
+            report.Item(QStringLiteral("СОВПАДАЮТ минимум и максимум яркости"), csError);
+            remarks = true;
+        } else if (min > 0 && max / min > 3) {
+            report.Item(QStringLiteral("СТРАННОЕ СООТНОШЕНИЕ минимума и максимума - слишком большое: ")
+                            + Fixed(min, u"0.0#") + QStringLiteral(" / ") + Fixed(max, u"0.0#"),
+                        csError);
+            remarks = true;
+        }
+        if (!remarks)
+            report.Item(QStringLiteral("ЗНАЧЕНИЯ - БЕЗ ЗАМЕЧАНИЙ"), csOk);
+    }
+
+    bool emptyName = false;
+    bool duplicate = false;
+    QStringList seen;
+    for (int i = 0; i < count; ++i) {
+        const QString name = data.Bins->Items[size_t(i)].Name.trimmed();
+        emptyName = emptyName || name.isEmpty();
+        duplicate = duplicate || seen.contains(name, Qt::CaseInsensitive);
+        seen.append(name);
+    }
+    if (emptyName)
+        report.Item(QStringLiteral("ПУСТОЙ идентификатор бина!"), csError);
+    if (duplicate)
+        report.Item(QStringLiteral("ДУБЛИРОВАНИЕ идентификаторов бинов!"), csError);
+    if (!emptyName && !duplicate)
+        report.Item(QStringLiteral("ИМЕНОВАНИЕ - БЕЗ ЗАМЕЧАНИЙ"), csOk);
+}
+
+void ReportGroups(const TCheckWriter &report, const TLedData &data)
+{
+    report.Section(QStringLiteral("Группы"));
+    QStringList groups;
+    for (const auto &group : GlobalLibrary->GroupLibrary.Groups) {
+        if (group->Special != TGroup::Ordinary)
+            continue;
+        if (std::any_of(group->Items.begin(), group->Items.end(),
+                        [&data](const TGroupItem &item) { return data.HasName(item.Name); }))
+            groups.append(group->Name);
+    }
+    if (groups.isEmpty())
+        report.Item(QStringLiteral("НИ ОДНОЙ"), csError);
+    else if (groups.size() == 1)
+        report.Item(QStringLiteral("ОДНА: ") + groups.first(), csOk);
+    else
+        report.Item(QStringLiteral("НЕСКОЛЬКО: ") + groups.join(QStringLiteral(", ")), csWarning);
+}
+
+void ReportFluxCurrent(const TCheckWriter &report, const TLED &led)
+{
+    report.Section(QStringLiteral("F(I): Поток от тока"));
+    const TSplineApprox *curve = led.Curve(TLEDCurve::FI);
+    const int points = PointCount(curve);
+    if (points < 2) {
+        report.Item(QStringLiteral("НЕ ОПРЕДЕЛЕН"), csFatal);
+        return;
+    }
+    if (points == 2) {
+        report.Item(QStringLiteral("ЛИНЕЕН"), csError);
+        return;
+    }
+    report.Item(QStringLiteral("ОПРЕДЕЛЕН"), csOk);
+    report.Item(QStringLiteral("МИНИМУМ - "),
+                curve->YMin() >= 0 ? TRemark(NoRemarks, csOk) : TRemark(QStringLiteral("ОТРИЦАТЕЛЬНЫЙ"), csWarning));
+    const double max = curve->YMax();
+    report.Item(QStringLiteral("МАКСИМУМ - "),
+                max < 100   ? TRemark(QStringLiteral("МАЛ: ") + Fixed(max, u"#00.0"), csError)
+                : max > 500 ? TRemark(QStringLiteral("ВЕЛИК: ") + Fixed(max, u"#00.0"), csWarning)
+                            : TRemark(NoRemarks, csOk));
+    const double nominal = led.NominalCurrent();
+    report.Item(QStringLiteral("НОМИНАЛ - "),
+                InAnyRange(nominal, { { 345, 355 }, { 695, 705 }, { 995, 1005 }, { 1495, 1505 }, { 2995, 3005 } })
+                    ? TRemark(QStringLiteral("СТАНДАРТНЫЙ"), csOk)
+                    : TRemark(QStringLiteral("НЕСТАНДАРТНЫЙ: ") + Fixed(nominal, u"###0.0"), csWarning));
+    report.Item(QStringLiteral("ПРОИЗВОДНЫЕ: "),
+                curve->Slope(nominal) < 0         ? TRemark(QStringLiteral("ПЕРВАЯ ОТРИЦАТЕЛЬНА"), csError)
+                : SlopeChange(*curve, nominal) > 0 ? TRemark(QStringLiteral("ВТОРАЯ ПОЛОЖИТЕЛЬНА"), csError)
+                                                   : TRemark(NoRemarks, csOk));
+}
+
+void ReportFluxTemp(const TCheckWriter &report, const TLED &led)
+{
+    report.Section(QStringLiteral("F(T): Поток от температуры"));
+    const TSplineApprox *curve = led.Curve(TLEDCurve::FT);
+    const int points = PointCount(curve);
+    if (points < 2) {
+        report.Item(QStringLiteral("НЕ ОПРЕДЕЛЕН"), csFatal);
+        return;
+    }
+    if (points == 2)
+        report.Item(QStringLiteral("ЛИНЕЕН"), csWarning);
+    else
+        report.Item(QStringLiteral("ОПРЕДЕЛЕН"), csOk);
+    const double min = curve->YMin();
+    report.Item(QStringLiteral("МИНИМУМ - "),
+                min < 0     ? TRemark(QStringLiteral("ОТРИЦАТЕЛЬНЫЙ"), csError)
+                : min < 0.5 ? TRemark(QStringLiteral("МАЛ: ") + Fixed(min, u"#00.0"), csWarning)
+                            : TRemark(NoRemarks, csOk));
+    const double max = curve->YMax();
+    report.Item(QStringLiteral("МАКСИМУМ - "),
+                max < 1.01   ? TRemark(QStringLiteral("МАЛ: ") + Fixed(max, u"#00.0"), csError)
+                : max <= 1.2 ? TRemark(NoRemarks, csOk)
+                             : TRemark(QStringLiteral("ВЕЛИК: ") + Fixed(max, u"#00.0"), csWarning));
+    const int nominal = led.NominalTemp();
+    report.Item(QStringLiteral("НОМИНАЛ - "),
+                InAnyRange(nominal, { { 23, 28 }, { 83, 88 }, { 18, 22 } })
+                    ? TRemark(QStringLiteral("СТАНДАРТНЫЙ"), csOk)
+                    : TRemark(QStringLiteral("НЕСТАНДАРТНЫЙ: ") + Fixed(nominal, u"###0.0"), csWarning));
+    report.Item(QStringLiteral("ПРОИЗВОДНЫЕ: "),
+                curve->Slope(nominal) > 0         ? TRemark(QStringLiteral("ПЕРВАЯ ПОЛОЖИТЕЛЬНА"), csError)
+                : SlopeChange(*curve, nominal) > 0 ? TRemark(QStringLiteral("ВТОРАЯ ПОЛОЖИТЕЛЬНА"), csWarning)
+                                                   : TRemark(NoRemarks, csOk));
+}
+
+// The sections of the current–voltage and the intensity–angle curves open alike.
+const TSplineApprox *DefinedCurve(const TCheckWriter &report, const TSplineApprox *curve)
+{
+    const int points = PointCount(curve);
+    if (points < 2) {
+        report.Item(QStringLiteral("НЕ ОПРЕДЕЛЕНА"), csError);
+        return nullptr;
+    }
+    if (points == 2) {
+        report.Item(QStringLiteral("ЛИНЕЙНА"), csError);
+        return nullptr;
+    }
+    report.Item(QStringLiteral("ОПРЕДЕЛЕНА"), csOk);
+    return curve;
+}
+
+void ReportCurrentVoltage(const TCheckWriter &report, const TLED &led)
+{
+    report.Section(QStringLiteral("I(U): ВАХ"));
+    const TSplineApprox *curve = DefinedCurve(report, led.Curve(TLEDCurve::IU));
+    if (!curve)
+        return;
+    report.Item(QStringLiteral("МИНИМУМ - "),
+                curve->YMin() >= 0 ? TRemark(NoRemarks, csOk) : TRemark(QStringLiteral("ОТРИЦАТЕЛЬНЫЙ"), csError));
+    const double max = curve->YMax();
+    report.Item(QStringLiteral("МАКСИМУМ - "), max > 0 ? TRemark(NoRemarks, csOk)
+                                                       : TRemark(QStringLiteral("МАЛ: ") + Fixed(max, u"#00.0"), csError));
+    const double middle = (curve->XMin() + curve->XMax()) / 2;
+    report.Item(QStringLiteral("ПРОИЗВОДНЫЕ: "),
+                curve->Slope(middle) < 0           ? TRemark(QStringLiteral("ПЕРВАЯ ОТРИЦАТЕЛЬНА"), csError)
+                : SlopeChange(*curve, middle) >= 0 ? TRemark(NoRemarks, csOk)
+                                                   : TRemark(QStringLiteral("ВТОРАЯ ОТРИЦАТЕЛЬНА"), csWarning));
+}
+
+void ReportVoltageTemp(const TCheckWriter &report, const TLED &led)
+{
+    report.Section(QStringLiteral("U(T): Температурная зависимость напряжения"));
+    switch (led.VTMode()) {
+    case vtmNone:
+        report.Item(QStringLiteral("НЕ ЗАДАНА"), csWarning);
+        break;
+    case vtmLinear: {
+        report.Item(QStringLiteral("ЗАДАНА КОЭФФИЦИЕНТОМ"), csOk);
+        const float k = led.VTCoef();
+        if (k >= 0)
+            report.Item(QStringLiteral("СТРАННОЕ ЗНАЧЕНИЕ (ожидается меньше нуля): ") + FloatToStr(k), csWarning);
+        else if (k < -0.01)
+            report.Item(QStringLiteral("СТРАННОЕ ЗНАЧЕНИЕ (слишком низкое): ") + FloatToStr(k), csWarning);
+        else if (k <= -0.001)
+            report.Item(QStringLiteral("В РАМКАХ ожидаемого "), csOk);
+        else
+            report.Item(QStringLiteral("СТРАННОЕ ЗНАЧЕНИЕ (слишком высокое): ") + FloatToStr(k), csWarning);
+        break;
+    }
+    case vtmMultiply:
+    case vtmAdd: {
+        report.Item(led.VTMode() == vtmMultiply ? QStringLiteral("ЗАДАНА КРИВОЙ (*)") : QStringLiteral("ЗАДАНА КРИВОЙ (+)"),
+                    csOk);
+        const TSplineApprox *curve = led.Curve(TLEDCurve::VT);
+        const bool rising = curve && curve->Slope(led.NominalTemp()) > 0;
+        report.Item(QStringLiteral("ПРОИЗВОДНЫЕ: "), rising ? TRemark(QStringLiteral("ПЕРВАЯ ПОЛОЖИТЕЛЬНА"), csWarning)
+                                                            : TRemark(NoRemarks, csOk));
+        break;
+    }
+    default:
+        report.Item(QStringLiteral("НЕИЗВЕСТНОГО ТИПА"), csError);
+        break;
+    }
+}
+
+void ReportAngle(const TCheckWriter &report, const TLED &led)
+{
+    report.Section(QStringLiteral("Распределение светового потока"));
+    const TSplineApprox *curve = DefinedCurve(report, led.Curve(TLEDCurve::Angle));
+    if (!curve)
+        return;
+    const double min = curve->YMin();
+    report.Item(QStringLiteral("МИНИМУМ - "), min < 0      ? TRemark(QStringLiteral("ОТРИЦАТЕЛЬНЫЙ"), csError)
+                                              : min <= 0.2 ? TRemark(NoRemarks, csOk)
+                                                           : TRemark(QStringLiteral("БОЛЬШОЙ"), csWarning));
+    const double max = curve->YMax();
+    report.Item(QStringLiteral("МАКСИМУМ - "),
+                max < 1   ? TRemark(QStringLiteral("МАЛ: ") + Fixed(max, u"#00.0"), csError)
+                : max > 1 ? TRemark(QStringLiteral("ВЕЛИК: ") + Fixed(max, u"#00.0"), csWarning)
+                          : TRemark(NoRemarks, csOk));
+    const double middle = (curve->XMin() + curve->XMax()) / 2;
+    report.Item(QStringLiteral("ПРОИЗВОДНЫЕ: "),
+                curve->Slope(middle) > 0          ? TRemark(QStringLiteral("ПЕРВАЯ ПОЛОЖИТЕЛЬНА"), csWarning)
+                : SlopeChange(*curve, middle) > 0 ? TRemark(QStringLiteral("ВТОРАЯ ПОЛОЖИТЕЛЬНА"), csWarning)
+                                                  : TRemark(NoRemarks, csOk));
+    report.Item(QStringLiteral("АРГУМЕНТ мин.: "), curve->XMin() == 0 ? TRemark(QStringLiteral("НОЛЬ"), csOk)
+                                                                     : TRemark(QStringLiteral("НЕ НОЛЬ"), csWarning));
+    const double widest = curve->XMax();
+    report.Item(QStringLiteral("АРГУМЕНТ макс.: "), widest > 90   ? TRemark(QStringLiteral("БОЛЕЕ 90"), csError)
+                                                    : widest >= 80 ? TRemark(NoRemarks, csOk)
+                                                                   : TRemark(QStringLiteral("МЕНЕЕ 80"), csWarning));
+}
+
+} // namespace
+
+QString CheckSizeText(qint64 size)
+{
+    if (size <= 5120)
+        return QString::number(size) + u'B';
+    static const char16_t *const units[] = { u"Kb", u"Mb", u"Gb", u"Tb" };
+    double value = double(size);
+    int unit = -1;
+    while (value > 5120 && unit < 3) {
+        value /= 1024;
+        ++unit;
+    }
+    return FormatFloat(value, u"0.00") + QString::fromUtf16(units[unit]);
+}
+
+TAppLED::TAppLED(const QString &containerPath)
+    : TLED(containerPath)
+{ }
+
+const QImage *TAppLED::Picture() const
+{
+    if (!Data())
+        return nullptr;
+    const TLEDBitmapsCacheItem *item = GetLEDPicture(Ident());
+    return item ? &item->Bitmap : nullptr;
+}
+
+void TAppLED::DrawPicture(QPainter &canvas, int x, int y) const
+{
+    if (Data())
+        DrawLEDPicture(Ident(), canvas, x, y);
+}
+
+int TAppLED::PictureWidth() const
+{
+    const QImage *picture = Picture();
+    return picture ? picture->width() : 0;
+}
+
+int TAppLED::PictureHeight() const
+{
+    const QImage *picture = Picture();
+    return picture ? picture->height() : 0;
+}
+
+void TAppLED::CheckData(const TCheckAddItem &addItem, const TCheckAddSection &addSection)
+{
+    const TCheckWriter report(addItem, addSection);
+    report.Section(QStringLiteral("Общее"));
+    if (!GlobalContainer) {
+        report.Item(QStringLiteral("НЕ ИНИЦИАЛИЗИРОВАН файл данных"), csFatal);
+        return;
+    }
+    report.Item(QStringLiteral("ПОДКЛЮЧЕН файл данных"), csOk);
+    const TLedData *data = Data();
+    if (!data || !GlobalLibrary) {
+        report.Item(QStringLiteral("СИД НЕ НАЙДЕН в библиотеке"), csFatal);
+        return;
+    }
+    report.Item(QStringLiteral("СИД НАЙДЕН в библиотеке"), csOk);
+
+    ReportPictures(report, *data);
+    ReportBins(report, *data);
+    ReportGroups(report, *data);
+    ReportFluxCurrent(report, *this);
+    ReportFluxTemp(report, *this);
+    ReportCurrentVoltage(report, *this);
+    ReportVoltageTemp(report, *this);
+    ReportAngle(report, *this);
+
+    if (BinName().isEmpty())
+        SetBin(HighestKnownBin());
+}
+
+void TAppLED::StateByName(const QString &name, TLEDState &state)
+{
+    state.Flags = 0;
+    TAppLED led;
+    FillStateByName(led, name, state);
+}

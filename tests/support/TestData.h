@@ -1,0 +1,66 @@
+#pragma once
+
+// Data containers that tests build: curve files in the binary format, cells
+// written with the container writer, and the process's data (container,
+// library, picture caches) opened from them afresh.
+
+#include "library/ContainerWriter.h"
+#include "library/QVContainer.h"
+#include "model/SplineBinary.h"
+#include "model/SplineFormats.h"
+#include "TempDir.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <initializer_list>
+#include <utility>
+
+struct TTestCell
+{
+    QString Name;
+    QByteArray Data;
+};
+
+// A binary curve file through the points.
+inline QByteArray CurveFile(std::initializer_list<std::pair<double, double>> points)
+{
+    TSplineBinary curve;
+    for (const auto &[x, y] : points)
+        curve.AddPoint(x, y);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    curve.SaveToStream(buffer);
+    return buffer.data();
+}
+
+// The container file holding the cells, packed as the writer finds smallest.
+inline QByteArray ContainerBytes(const QList<TTestCell> &cells)
+{
+    QBuffer output;
+    output.open(QIODevice::WriteOnly);
+    TContainerWriter writer(output);
+    for (const TTestCell &cell : cells)
+        writer.AddCell(cell.Name, cell.Data, TCellPacking::Smallest);
+    return output.data();
+}
+
+// Forgets the process's data, writes the container below the folder and opens
+// the data from it (curve formats registered). Returns the container's path.
+inline QString OpenTestData(const TempDir &dir, const QList<TTestCell> &cells,
+                            const QString &name = QStringLiteral("Data.container"))
+{
+    RegisterCurveFormats();
+    ResetGlobalDataForTesting();
+    const QString path = dir.write(name, ContainerBytes(cells));
+    OpenDataContainer(path);
+    return path;
+}
+
+// Data with a library of no LEDs: enough for LEDs that are given their curves directly.
+inline void OpenEmptyTestData(const TempDir &dir)
+{
+    OpenTestData(dir, { { QStringLiteral("bins.xml"), "<library/>" } }, QStringLiteral("Empty.container"));
+}
