@@ -76,13 +76,13 @@ protected:
 
 TEST_F(LedIconControl, QuestionMarkWithoutLEDOrRecord)
 {
+    TAppLED led; // outlives the control that follows it
     TLedIconControl control;
     EXPECT_EQ(control.size(), QSize(50, 50));
     const QImage empty = Painted(control);
     EXPECT_GT(SilverPixels(empty), 10);
     EXPECT_EQ(empty.pixel(0, 0), qRgb(255, 255, 255)); // no background of its own
 
-    TAppLED led;
     led.SetFamily(QStringLiteral("Not in the library"));
     control.SetLED(&led);
     EXPECT_EQ(Painted(control), empty);
