@@ -1,5 +1,4 @@
 #include "library/BitmapLoader.h"
-
 #include "support/TempDir.h"
 
 #include <QBuffer>
@@ -86,7 +85,7 @@ int MaxChannelDifference(const QImage &a, const QImage &b)
         for (int x = 0; x < std::min(a.width(), b.width()); ++x) {
             const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
             result = std::max({ result, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q)) });
+                std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q)) });
         }
     return result;
 }
@@ -110,8 +109,7 @@ void PutLe(QByteArray &out, uint32_t value, int bytes)
 // A bitmap file: file header, an info header of headerSize bytes (12 for the
 // OS/2 core header), masks, palette and pixel bytes as given.
 QByteArray BmpFile(int headerSize, int32_t width, int32_t height, int bits, uint32_t compression,
-                   const QList<QRgb> &palette, const QByteArray &pixels, const QList<uint32_t> &masks = {},
-                   uint32_t colorsUsed = 0)
+    const QList<QRgb> &palette, const QByteArray &pixels, const QList<uint32_t> &masks = {}, uint32_t colorsUsed = 0)
 {
     QByteArray header;
     if (headerSize == 12) {
@@ -147,7 +145,7 @@ QByteArray BmpFile(int headerSize, int32_t width, int32_t height, int bits, uint
 struct TPngSpec
 {
     TPngSpec(int colorType, int bitDepth, int width, int height, QByteArray rows = {}, QList<png_color> palette = {},
-             QByteArray paletteAlpha = {}, std::optional<png_color_16> key = {})
+        QByteArray paletteAlpha = {}, std::optional<png_color_16> key = {})
         : ColorType(colorType)
         , BitDepth(bitDepth)
         , Width(width)
@@ -156,14 +154,13 @@ struct TPngSpec
         , Palette(std::move(palette))
         , PaletteAlpha(std::move(paletteAlpha))
         , Key(key)
-    {
-    }
+    { }
     int ColorType;
     int BitDepth;
     int Width, Height;
     QByteArray Rows; // packed rows, each png rowbytes long
     QList<png_color> Palette;
-    QByteArray PaletteAlpha;          // tRNS for a palette
+    QByteArray PaletteAlpha; // tRNS for a palette
     std::optional<png_color_16> Key; // tRNS colour for grey or RGB
     bool Interlace = false;
 };
@@ -181,13 +178,13 @@ QByteArray PngFile(const TPngSpec &spec)
     png_infop info = png_create_info_struct(png);
     png_set_write_fn(png, &out, AppendPng, nullptr);
     png_set_IHDR(png, info, png_uint_32(spec.Width), png_uint_32(spec.Height), spec.BitDepth, spec.ColorType,
-                 spec.Interlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+        spec.Interlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+        PNG_FILTER_TYPE_DEFAULT);
     if (!spec.Palette.isEmpty())
         png_set_PLTE(png, info, spec.Palette.data(), int(spec.Palette.size()));
     if (!spec.PaletteAlpha.isEmpty())
         png_set_tRNS(png, info, reinterpret_cast<png_const_bytep>(spec.PaletteAlpha.constData()),
-                     int(spec.PaletteAlpha.size()), nullptr);
+            int(spec.PaletteAlpha.size()), nullptr);
     if (spec.Key)
         png_set_tRNS(png, info, nullptr, 0, &*spec.Key);
     png_write_info(png, info);
@@ -362,8 +359,9 @@ TEST(BitmapLoader, GifQuantisesManyColoursToANearPalette)
 TEST(BitmapLoader, SavingPicturesWithAlpha)
 {
     // Opaque, half transparent and transparent red over a blue opaque row.
-    const QImage picture = Argb(3, 2, { qRgba(255, 0, 0, 255), qRgba(255, 0, 0, 128), qRgba(255, 0, 0, 0),
-                                        qRgb(0, 0, 255), qRgb(0, 0, 255), qRgb(0, 0, 255) });
+    const QImage picture = Argb(3, 2,
+        { qRgba(255, 0, 0, 255), qRgba(255, 0, 0, 128), qRgba(255, 0, 0, 0), qRgb(0, 0, 255), qRgb(0, 0, 255),
+            qRgb(0, 0, 255) });
 
     // PNG keeps it.
     const QImage png = Load(Save(picture, ifPNG), true);
@@ -373,8 +371,9 @@ TEST(BitmapLoader, SavingPicturesWithAlpha)
 
     // BMP and JPEG compose it over white.
     const QImage bmp = Load(Save(picture, ifBMP));
-    EXPECT_EQ(Pixels(bmp), (std::vector<QRgb> { qRgb(255, 0, 0), qRgb(255, 127, 127), qRgb(255, 255, 255),
-                                                qRgb(0, 0, 255), qRgb(0, 0, 255), qRgb(0, 0, 255) }));
+    EXPECT_EQ(Pixels(bmp),
+        (std::vector<QRgb> { qRgb(255, 0, 0), qRgb(255, 127, 127), qRgb(255, 255, 255), qRgb(0, 0, 255),
+            qRgb(0, 0, 255), qRgb(0, 0, 255) }));
     QImage halfRed(8, 8, QImage::Format_ARGB32);
     halfRed.fill(qRgba(255, 0, 0, 128));
     for (QRgb p : Pixels(Load(Save(halfRed, ifJPEG)))) {
@@ -386,8 +385,9 @@ TEST(BitmapLoader, SavingPicturesWithAlpha)
     // GIF gives the clear pixel the transparent index, shown opaque (white) when read.
     const QByteArray gif = Save(picture, ifGIF);
     EXPECT_TRUE(gif.startsWith("GIF89a"));
-    EXPECT_EQ(Pixels(Load(gif, true)), (std::vector<QRgb> { qRgb(255, 0, 0), qRgb(255, 0, 0), qRgb(255, 255, 255),
-                                                            qRgb(0, 0, 255), qRgb(0, 0, 255), qRgb(0, 0, 255) }));
+    EXPECT_EQ(Pixels(Load(gif, true)),
+        (std::vector<QRgb> { qRgb(255, 0, 0), qRgb(255, 0, 0), qRgb(255, 255, 255), qRgb(0, 0, 255), qRgb(0, 0, 255),
+            qRgb(0, 0, 255) }));
     // An ARGB picture that is opaque everywhere is saved as plain RGB.
     EXPECT_TRUE(Save(picture.copy(0, 1, 3, 1), ifGIF).startsWith("GIF87a"));
     EXPECT_EQ(Load(Save(picture.copy(0, 1, 3, 1), ifPNG), true).format(), QImage::Format_RGB32);
@@ -401,8 +401,8 @@ TEST(BitmapLoader, FilesBySaveAndLoadFollowTheExtension)
     {
         const char *Name;
         const char *Magic;
-    } cases[] = { { "a.bmp", "BM" }, { "b.JPG", "\xFF\xD8\xFF" }, { "c.jpeg", "\xFF\xD8\xFF" },
-                  { "d.png", "\x89PNG" }, { "e.Gif", "GIF8" } };
+    } cases[] = { { "a.bmp", "BM" }, { "b.JPG", "\xFF\xD8\xFF" }, { "c.jpeg", "\xFF\xD8\xFF" }, { "d.png", "\x89PNG" },
+        { "e.Gif", "GIF8" } };
     for (const auto &c : cases) {
         const QString path = dir.file(QString::fromLatin1(c.Name));
         SaveBitmapToFile(original, path);
@@ -495,22 +495,20 @@ TEST(BitmapLoader, PngTransparencyIsKeptFor32BitBitmaps)
         std::vector<QRgb> Expected; // straight ARGB, top row first
     } cases[] = {
         { "RGB with a transparent colour",
-          { PNG_COLOR_TYPE_RGB, 8, 3, 1, QByteArray("\xFF\x00\x00\x00\xFF\x00\xFF\x00\x00", 9), {}, {},
-            png_color_16 { 0, 255, 0, 0, 0 } },
-          { clear, qRgb(0, 255, 0), clear } },
+            { PNG_COLOR_TYPE_RGB, 8, 3, 1, QByteArray("\xFF\x00\x00\x00\xFF\x00\xFF\x00\x00", 9), {}, {},
+                png_color_16 { 0, 255, 0, 0, 0 } },
+            { clear, qRgb(0, 255, 0), clear } },
         { "palette with alpha entries",
-          { PNG_COLOR_TYPE_PALETTE, 8, 3, 1, QByteArray("\x00\x01\x02", 3),
-            { { 10, 20, 30 }, { 40, 50, 60 }, { 70, 80, 90 } }, QByteArray("\x00\x80", 2) },
-          { clear, qRgba(40, 50, 60, 128), qRgb(70, 80, 90) } },
-        { "grey and alpha",
-          { PNG_COLOR_TYPE_GRAY_ALPHA, 8, 2, 1, QByteArray("\x40\xFF\x80\x20", 4) },
-          { qRgb(64, 64, 64), qRgba(128, 128, 128, 32) } },
-        { "16-bit RGBA",
-          { PNG_COLOR_TYPE_RGB_ALPHA, 16, 1, 1, QByteArray("\xFF\xFF\x00\x00\x80\x80\x80\x80", 8) },
-          { qRgba(255, 0, 128, 128) } },
+            { PNG_COLOR_TYPE_PALETTE, 8, 3, 1, QByteArray("\x00\x01\x02", 3),
+                { { 10, 20, 30 }, { 40, 50, 60 }, { 70, 80, 90 } }, QByteArray("\x00\x80", 2) },
+            { clear, qRgba(40, 50, 60, 128), qRgb(70, 80, 90) } },
+        { "grey and alpha", { PNG_COLOR_TYPE_GRAY_ALPHA, 8, 2, 1, QByteArray("\x40\xFF\x80\x20", 4) },
+            { qRgb(64, 64, 64), qRgba(128, 128, 128, 32) } },
+        { "16-bit RGBA", { PNG_COLOR_TYPE_RGB_ALPHA, 16, 1, 1, QByteArray("\xFF\xFF\x00\x00\x80\x80\x80\x80", 8) },
+            { qRgba(255, 0, 128, 128) } },
         { "grey with a transparent level, 4 bits",
-          { PNG_COLOR_TYPE_GRAY, 4, 2, 1, QByteArray("\x5F", 1), {}, {}, png_color_16 { 0, 0, 0, 0, 5 } },
-          { clear, qRgb(255, 255, 255) } },
+            { PNG_COLOR_TYPE_GRAY, 4, 2, 1, QByteArray("\x5F", 1), {}, {}, png_color_16 { 0, 0, 0, 0, 5 } },
+            { clear, qRgb(255, 255, 255) } },
     };
     for (const auto &c : cases) {
         const QByteArray file = PngFile(c.Spec);
@@ -564,37 +562,36 @@ TEST(BitmapLoader, BmpVariants)
         std::vector<QRgb> Expected; // top row first
     } cases[] = {
         { "1 bit, bottom-up, padded rows",
-          BmpFile(40, 10, 2, 1, 0, { K, W }, QByteArray("\xC0\x40\x00\x00\x80\x00\x00\x00", 8)),
-          10,
-          { W, K, K, K, K, K, K, K, K, K, W, W, K, K, K, K, K, K, K, W } },
+            BmpFile(40, 10, 2, 1, 0, { K, W }, QByteArray("\xC0\x40\x00\x00\x80\x00\x00\x00", 8)), 10,
+            { W, K, K, K, K, K, K, K, K, K, W, W, K, K, K, K, K, K, K, W } },
         { "4 bits, top-down", BmpFile(40, 3, -2, 4, 0, palette, QByteArray("\x12\x30\x00\x00\x44\x40\x00\x00", 8)), 3,
-          { W, R, G, B, B, B } },
+            { W, R, G, B, B, B } },
         { "8 bits, three colours used",
-          BmpFile(40, 2, 2, 8, 0, { R, G, B }, QByteArray("\x00\x01\x00\x00\x02\x07\x00\x00", 8), {}, 3), 2,
-          { B, K, R, G } }, // index 7 lies outside the palette: black
-        { "16 bits 5-5-5", BmpFile(40, 2, 1, 16, 0, {}, QByteArray("\x00\x7C\xFF\x03", 4)), 2, { R, qRgb(0, 255, 255) } },
-        { "16 bits 5-6-5 masks", BmpFile(40, 2, 1, 16, 3, {}, QByteArray("\x00\xF8\xE0\x07", 4), { 0xF800, 0x7E0, 0x1F }),
-          2, { R, G } },
+            BmpFile(40, 2, 2, 8, 0, { R, G, B }, QByteArray("\x00\x01\x00\x00\x02\x07\x00\x00", 8), {}, 3), 2,
+            { B, K, R, G } }, // index 7 lies outside the palette: black
+        { "16 bits 5-5-5", BmpFile(40, 2, 1, 16, 0, {}, QByteArray("\x00\x7C\xFF\x03", 4)), 2,
+            { R, qRgb(0, 255, 255) } },
+        { "16 bits 5-6-5 masks",
+            BmpFile(40, 2, 1, 16, 3, {}, QByteArray("\x00\xF8\xE0\x07", 4), { 0xF800, 0x7E0, 0x1F }), 2, { R, G } },
         { "24 bits", BmpFile(40, 1, 2, 24, 0, {}, QByteArray("\x01\x02\x03\x00\x04\x05\x06\x00", 8)), 1,
-          { qRgb(6, 5, 4), qRgb(3, 2, 1) } },
+            { qRgb(6, 5, 4), qRgb(3, 2, 1) } },
         { "32 bits, alpha byte ignored", BmpFile(40, 1, 1, 32, 0, {}, QByteArray("\x10\x20\x30\x00", 4)), 1,
-          { qRgb(0x30, 0x20, 0x10) } },
+            { qRgb(0x30, 0x20, 0x10) } },
         { "32 bits, version 5 header with masks, top-down",
-          BmpFile(124, 2, -1, 32, 3, {}, QByteArray("\xFF\x00\x00\x80\x00\x00\xFF\x00", 8),
-                  { 0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000 }),
-          2, { R, B } },
+            BmpFile(124, 2, -1, 32, 3, {}, QByteArray("\xFF\x00\x00\x80\x00\x00\xFF\x00", 8),
+                { 0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000 }),
+            2, { R, B } },
         { "OS/2 core header, 8 bits", BmpFile(12, 2, 1, 8, 0, { G, B }, QByteArray("\x01\x00\x00\x00", 4)), 2,
-          { B, G } },
+            { B, G } },
         // 4 x 3, bottom-up: run of 3 x index 2, end of line; absolute 1,3,4,1;
         // end of line; delta (2, 0) then run of 2 x index 1, end of bitmap.
         { "RLE8",
-          BmpFile(40, 4, 3, 8, 1, palette,
-                  QByteArray("\x03\x02\x00\x00\x00\x04\x01\x03\x04\x01\x00\x00\x00\x02\x02\x00\x02\x01\x00\x01", 20)),
-          4, { K, K, W, W, W, G, B, W, R, R, R, K } },
+            BmpFile(40, 4, 3, 8, 1, palette,
+                QByteArray("\x03\x02\x00\x00\x00\x04\x01\x03\x04\x01\x00\x00\x00\x02\x02\x00\x02\x01\x00\x01", 20)),
+            4, { K, K, W, W, W, G, B, W, R, R, R, K } },
         // 5 x 2: run of 5 alternating 1,2; end of line; absolute 3 nibbles 4,3,1 (padded), end of bitmap.
-        { "RLE4",
-          BmpFile(40, 5, 2, 4, 2, palette, QByteArray("\x05\x12\x00\x00\x00\x03\x43\x10\x00\x01", 10)), 5,
-          { B, G, W, K, K, W, R, W, R, W } },
+        { "RLE4", BmpFile(40, 5, 2, 4, 2, palette, QByteArray("\x05\x12\x00\x00\x00\x03\x43\x10\x00\x01", 10)), 5,
+            { B, G, W, K, K, W, R, W, R, W } },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
@@ -616,10 +613,13 @@ TEST(BitmapLoader, GifFrameOnItsScreenInterlacedWithALocalPalette)
     ColorMapObject *frameMap = GifMakeMapObject(4, frameColours);
     QByteArray file;
     int error = 0;
-    GifFileType *gif = EGifOpen(&file, [](GifFileType *g, const GifByteType *data, int n) {
-        static_cast<QByteArray *>(g->UserData)->append(reinterpret_cast<const char *>(data), n);
-        return n;
-    }, &error);
+    GifFileType *gif = EGifOpen(
+        &file,
+        [](GifFileType *g, const GifByteType *data, int n) {
+            static_cast<QByteArray *>(g->UserData)->append(reinterpret_cast<const char *>(data), n);
+            return n;
+        },
+        &error);
     ASSERT_NE(gif, nullptr);
     EGifPutScreenDesc(gif, 6, 10, 8, 1, screenMap);
     EGifPutImageDesc(gif, 1, 1, 4, 9, true, frameMap);
@@ -728,44 +728,46 @@ TEST(BitmapLoader, DamagedAndHostileFilesRaiseClearErrors)
         { "empty", "", ifUnknown, "Invalid BMP picture: not a bitmap file" },
         { "unknown content is tried as BMP", "hello, world", ifUnknown, "Invalid BMP picture: not a bitmap file" },
         { "BMP too wide", BmpFile(40, 100000, 1, 24, 0, {}, pixels8), ifUnknown,
-          "Invalid BMP picture: the picture is too large (100000 x 1)" },
+            "Invalid BMP picture: the picture is too large (100000 x 1)" },
         { "BMP too many pixels", BmpFile(40, 30000, -30000, 24, 0, {}, pixels8), ifUnknown,
-          "Invalid BMP picture: the picture is too large (30000 x 30000)" },
+            "Invalid BMP picture: the picture is too large (30000 x 30000)" },
         { "BMP lowest height", BmpFile(40, 1, INT32_MIN, 24, 0, {}, pixels8), ifUnknown,
-          "Invalid BMP picture: the picture is too large (1 x 2147483648)" },
+            "Invalid BMP picture: the picture is too large (1 x 2147483648)" },
         { "BMP zero width", BmpFile(40, 0, 1, 24, 0, {}, pixels8), ifUnknown,
-          "Invalid BMP picture: the picture has no size (0 x 1)" },
+            "Invalid BMP picture: the picture has no size (0 x 1)" },
         { "BMP short pixel data", BmpFile(40, 100, 100, 24, 0, {}, pixels8), ifUnknown,
-          "Invalid BMP picture: the file is truncated" },
-        { "BMP 2 bits", BmpFile(40, 1, 1, 2, 0, {}, pixels8), ifUnknown, "Invalid BMP picture: unsupported bit count 2" },
+            "Invalid BMP picture: the file is truncated" },
+        { "BMP 2 bits", BmpFile(40, 1, 1, 2, 0, {}, pixels8), ifUnknown,
+            "Invalid BMP picture: unsupported bit count 2" },
         { "BMP JPEG inside", BmpFile(40, 1, 1, 24, 4, {}, pixels8), ifUnknown,
-          "Invalid BMP picture: unsupported compression 4 with 24 bits" },
+            "Invalid BMP picture: unsupported compression 4 with 24 bits" },
         { "BMP top-down RLE", BmpFile(40, 1, -1, 8, 1, {}, pixels8), ifUnknown,
-          "Invalid BMP picture: a compressed bitmap cannot be top-down" },
+            "Invalid BMP picture: a compressed bitmap cannot be top-down" },
         { "BMP RLE without its end", BmpFile(40, 4, 4, 8, 1, {}, QByteArray("\x02\x01\x00\x00", 4)), ifUnknown,
-          "Invalid BMP picture: the compressed data is truncated" },
+            "Invalid BMP picture: the compressed data is truncated" },
         { "BMP odd header", BmpFile(40, 1, 1, 24, 0, {}, pixels8).replace(14, 1, "\x21"), ifUnknown,
-          "Invalid BMP picture: unsupported header size 33" },
+            "Invalid BMP picture: unsupported header size 33" },
         { "PNG too large", Patched(png, 16, Be32(20000) + Be32(20000), 8), ifUnknown,
-          "Invalid PNG picture: the picture is too large" },
+            "Invalid PNG picture: the picture is too large" },
         { "PNG wider than the side limit", Patched(png, 16, Be32(40000) + Be32(1), 8), ifUnknown,
-          "Invalid PNG picture: Invalid IHDR data" },
+            "Invalid PNG picture: Invalid IHDR data" },
         { "PNG bad IHDR CRC", Patched(png, 16, Be32(3)), ifUnknown, "Invalid PNG picture: IHDR: CRC error" },
         { "PNG content given as GIF", png, ifGIF, "Invalid GIF picture: Data is not in GIF format" },
         { "JPEG too large", Patched(jpeg, sof + 5, Be16(60000) + Be16(60000)), ifUnknown,
-          "Invalid JPEG picture: the picture is too large" },
+            "Invalid JPEG picture: the picture is too large" },
         { "JPEG only its start", "\xFF\xD8\xFF", ifUnknown, "Invalid JPEG picture: Premature end of input file" },
         { "JPEG garbage after the start", QByteArray("\xFF\xD8\xFF\x00garbage-garbage", 19), ifUnknown, nullptr },
         { "GIF too large", Patched(gif, 6, QByteArray("\xFF\xFF\xFF\xFF", 4)), ifUnknown,
-          "Invalid GIF picture: the picture is too large (65535 x 65535)" },
+            "Invalid GIF picture: the picture is too large (65535 x 65535)" },
         { "GIF without an image", QByteArray("GIF89a\x01\x00\x01\x00\x00\x00\x00;", 14), ifUnknown,
-          "Invalid GIF picture: the file holds no image" },
+            "Invalid GIF picture: the file holds no image" },
     };
     for (const auto &c : cases) {
         const QString message = LoadError(c.Data, c.Format);
         if (c.Message)
             EXPECT_EQ(message, QString::fromLatin1(c.Message)) << c.Name;
         else
-            EXPECT_TRUE(message.startsWith(QStringLiteral("Invalid JPEG picture: "))) << c.Name << " " << qPrintable(message);
+            EXPECT_TRUE(message.startsWith(QStringLiteral("Invalid JPEG picture: ")))
+                << c.Name << " " << qPrintable(message);
     }
 }

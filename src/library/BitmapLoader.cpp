@@ -118,10 +118,14 @@ QByteArray Encode(const QImage &bitmap, TImageFormat format)
     if (bitmap.isNull())
         throw EInvalidGraphic(QStringLiteral("Cannot save an empty picture"));
     switch (format) {
-    case ifBMP: return EncodeBmp(PixelsForSaving(bitmap, false));
-    case ifJPEG: return EncodeJpeg(PixelsForSaving(bitmap, false), 90);
-    case ifPNG: return EncodePng(PixelsForSaving(bitmap, true));
-    default: return EncodeGif(PixelsForSaving(bitmap, true));
+    case ifBMP:
+        return EncodeBmp(PixelsForSaving(bitmap, false));
+    case ifJPEG:
+        return EncodeJpeg(PixelsForSaving(bitmap, false), 90);
+    case ifPNG:
+        return EncodePng(PixelsForSaving(bitmap, true));
+    default:
+        return EncodeGif(PixelsForSaving(bitmap, true));
     }
 }
 
@@ -154,10 +158,14 @@ QImage Decode(QIODevice &stream, TImageFormat format)
     try {
         const QByteArray data = ReadRest(stream);
         switch (format) {
-        case ifJPEG: return DecodeJpeg(data);
-        case ifPNG: return DecodePng(data);
-        case ifGIF: return DecodeGif(data);
-        default: return DecodeBmp(data);
+        case ifJPEG:
+            return DecodeJpeg(data);
+        case ifPNG:
+            return DecodePng(data);
+        case ifGIF:
+            return DecodeGif(data);
+        default:
+            return DecodeBmp(data);
         }
     } catch (...) {
         if (!stream.isSequential())

@@ -41,7 +41,7 @@ enum TImageFormat : uint8_t {
 struct TFormatInfo
 {
     TImageFormat Format;
-    QString Name;      // "BMP", "JPG", ...
+    QString Name; // "BMP", "JPG", ...
     QString Extension; // lower case, without the dot
 };
 

@@ -39,8 +39,7 @@ public:
     explicit TBytes(QByteArrayView data)
         : FData(reinterpret_cast<const uint8_t *>(data.data()))
         , FSize(size_t(data.size()))
-    {
-    }
+    { }
     size_t Size() const { return FSize; }
     const uint8_t *At(size_t offset, size_t count) const
     {
@@ -158,8 +157,10 @@ THeader ReadHeader(const TBytes &in)
     case 8:
     case 16:
     case 24:
-    case 32: break;
-    default: Fail(QStringLiteral("unsupported bit count %1").arg(h.BitCount));
+    case 32:
+        break;
+    default:
+        Fail(QStringLiteral("unsupported bit count %1").arg(h.BitCount));
     }
     const bool masked = h.Compression == BI_BITFIELDS || h.Compression == BI_ALPHABITFIELDS;
     const bool valid = h.Compression == BI_RGB || (h.Compression == BI_RLE8 && h.BitCount == 8)

@@ -11,11 +11,11 @@
 
 #include <QHash>
 
-#include <gif_lib.h>
-
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstring>
+#include <gif_lib.h>
 #include <memory>
 #include <vector>
 
@@ -85,8 +85,8 @@ QImage ReadFirstImage(GifFileType *gif)
 
     const std::array<QRgb, 256> screenPalette = PaletteOf(gif->SColorMap);
     image.fill(gif->SColorMap && gif->SBackGroundColor < gif->SColorMap->ColorCount
-                   ? screenPalette[size_t(gif->SBackGroundColor)]
-                   : qRgb(255, 255, 255));
+            ? screenPalette[size_t(gif->SBackGroundColor)]
+            : qRgb(255, 255, 255));
     const std::array<QRgb, 256> palette = frame.ColorMap ? PaletteOf(frame.ColorMap) : screenPalette;
 
     std::vector<GifPixelType> line(size_t(frame.Width));
@@ -268,19 +268,47 @@ private:
         = std::vector<std::array<uint64_t, 3>>(HistogramSide * HistogramSide * HistogramSide);
 };
 
-int NearestIndex(const QList<QRgb> &palette, QRgb c)
+// The nearest palette colour (squared RGB distance). The palette is sorted by
+// green so that a search can stop once green alone is farther than the best.
+class TNearestColour
 {
-    int best = 0;
-    int bestDistance = INT_MAX;
-    for (int i = 0; i < palette.size(); ++i) {
-        const int dr = qRed(c) - qRed(palette[i]), dg = qGreen(c) - qGreen(palette[i]),
-                  db = qBlue(c) - qBlue(palette[i]);
-        const int distance = dr * dr + dg * dg + db * db;
-        if (distance < bestDistance)
-            bestDistance = distance, best = i;
+public:
+    explicit TNearestColour(const QList<QRgb> &palette)
+    {
+        for (int i = 0; i < palette.size(); ++i)
+            FEntries.push_back({ palette[i], i });
+        std::sort(FEntries.begin(), FEntries.end(),
+            [](const TEntry &a, const TEntry &b) { return qGreen(a.Colour) < qGreen(b.Colour); });
     }
-    return best;
-}
+
+    int IndexOf(QRgb c) const
+    {
+        const auto start = std::lower_bound(FEntries.begin(), FEntries.end(), qGreen(c),
+            [](const TEntry &e, int green) { return qGreen(e.Colour) < green; });
+        int best = 0, bestDistance = INT_MAX;
+        auto consider = [&](const TEntry &e) {
+            const int dg = qGreen(c) - qGreen(e.Colour);
+            if (dg * dg >= bestDistance)
+                return false;
+            const int dr = qRed(c) - qRed(e.Colour), db = qBlue(c) - qBlue(e.Colour);
+            const int distance = dr * dr + dg * dg + db * db;
+            if (distance < bestDistance)
+                bestDistance = distance, best = e.Index;
+            return true;
+        };
+        for (auto up = start; up != FEntries.end() && consider(*up); ++up) { }
+        for (auto down = start; down != FEntries.begin() && consider(*(down - 1)); --down) { }
+        return best;
+    }
+
+private:
+    struct TEntry
+    {
+        QRgb Colour;
+        int Index;
+    };
+    std::vector<TEntry> FEntries;
+};
 
 bool IsTransparent(QRgb c)
 {
@@ -315,8 +343,10 @@ QImage DecodeGif(QByteArrayView data)
                     Fail(gif->Error);
             break;
         }
-        case TERMINATE_RECORD_TYPE: RaiseInvalid(Gif, QStringLiteral("the file holds no image"));
-        default: RaiseInvalid(Gif, QStringLiteral("unknown record"));
+        case TERMINATE_RECORD_TYPE:
+            RaiseInvalid(Gif, QStringLiteral("the file holds no image"));
+        default:
+            RaiseInvalid(Gif, QStringLiteral("unknown record"));
         }
     }
 }
@@ -368,6 +398,7 @@ QByteArray EncodeGif(const QImage &image)
         palette = quantiser.Palette(transparent ? 255 : 256);
         index.clear();
     }
+    const TNearestColour nearest(palette);
     const int transparentIndex = transparent ? int(palette.size()) : -1;
     if (transparent)
         palette.append(qRgb(255, 255, 255)); // what viewers without transparency show
@@ -417,7 +448,7 @@ QByteArray EncodeGif(const QImage &image)
             const QRgb rgb = c | 0xFF000000u;
             auto found = index.constFind(rgb);
             if (found == index.constEnd())
-                found = index.insert(rgb, NearestIndex(palette.first(transparent ? palette.size() - 1 : palette.size()), rgb));
+                found = index.insert(rgb, nearest.IndexOf(rgb));
             line[size_t(x)] = GifPixelType(*found);
         }
         if (EGifPutLine(gif.get(), line.data(), width) == GIF_ERROR)

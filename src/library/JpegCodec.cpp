@@ -9,12 +9,12 @@
 
 // jpeglib.h needs size_t and FILE declared first.
 #include <algorithm>
+#include <csetjmp>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
-#include <csetjmp>
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 namespace BitmapCodecs {
 
