@@ -11,7 +11,6 @@
 
 #include "BenchData.h"
 #include "PeerRatio.h"
-
 #include "model/LEDClass.h"
 #include "model/SplineBinary.h"
 
@@ -57,15 +56,16 @@ QList<TBenchCell> LibraryCells(int ledCount)
         const double k = 1 + (n % 200) / 1000.0;
         const QString stem = QStringLiteral("curves\\%1_").arg(n);
         cells.append({ stem + QStringLiteral("iu.spl"),
-                       CurveBytes({ { 2.6, 0 }, { 2.7, 50 * k }, { 2.8, 150 * k }, { 2.9, 300 * k }, { 3.0, 500 * k },
-                                    { 3.1, 750 * k }, { 3.2, 1000 * k } }) });
+            CurveBytes({ { 2.6, 0 }, { 2.7, 50 * k }, { 2.8, 150 * k }, { 2.9, 300 * k }, { 3.0, 500 * k },
+                { 3.1, 750 * k }, { 3.2, 1000 * k } }) });
         cells.append({ stem + QStringLiteral("fi.spl"),
-                       CurveBytes({ { 0, 0 }, { 50, 17 }, { 100, 32 * k }, { 200, 60 * k }, { 350, 100 }, { 500, 136 * k },
-                                    { 700, 185 * k }, { 850, 215 * k }, { 1000, 240 * k } }) });
-        cells.append({ stem + QStringLiteral("ft.spl"), CurveBytes({ { -40, 1.15 * k }, { 0, 1.06 }, { 25, 1.0 },
-                                                                     { 55, 0.93 }, { 85, 0.85 / k }, { 125, 0.75 } }) });
+            CurveBytes({ { 0, 0 }, { 50, 17 }, { 100, 32 * k }, { 200, 60 * k }, { 350, 100 }, { 500, 136 * k },
+                { 700, 185 * k }, { 850, 215 * k }, { 1000, 240 * k } }) });
+        cells.append({ stem + QStringLiteral("ft.spl"),
+            CurveBytes(
+                { { -40, 1.15 * k }, { 0, 1.06 }, { 25, 1.0 }, { 55, 0.93 }, { 85, 0.85 / k }, { 125, 0.75 } }) });
         cells.append({ stem + QStringLiteral("angle.spl"),
-                       CurveBytes({ { 0, 1 }, { 20, 0.95 }, { 40, 0.8 / k }, { 60, 0.5 }, { 80, 0.15 }, { 90, 0 } }) });
+            CurveBytes({ { 0, 1 }, { 20, 0.95 }, { 40, 0.8 / k }, { 60, 0.5 }, { 80, 0.15 }, { 90, 0 } }) });
 
         x += QStringLiteral("<led Name=\"LED-%1\">\n").arg(n);
         x += QStringLiteral("  <synonym value=\"Maker LED-%1 White\" using-as=\"full\"/>\n").arg(n);
@@ -92,8 +92,8 @@ const QString &ContainerFor(int ledCount)
     static std::map<int, QString> paths;
     QString &path = paths[ledCount];
     if (path.isEmpty())
-        path = WriteBenchContainer(folder.path(), QStringLiteral("Data%1.container").arg(ledCount),
-                                   LibraryCells(ledCount));
+        path = WriteBenchContainer(
+            folder.path(), QStringLiteral("Data%1.container").arg(ledCount), LibraryCells(ledCount));
     return path;
 }
 
@@ -159,6 +159,6 @@ int main(int argc, char **argv)
             ->Unit(benchmark::kMillisecond);
     }
     return RunWithPeerRatios(count, args.data(),
-                             { { "BindEveryLED/2000", "BindEveryLED/200", "leds_per_second" },
-                               { "StateByName/2000", "StateByName/200", "leds_per_second" } });
+        { { "BindEveryLED/2000", "BindEveryLED/200", "leds_per_second" },
+            { "StateByName/2000", "StateByName/200", "leds_per_second" } });
 }

@@ -1,9 +1,8 @@
-#include "windows/LedIconControl.h"
-
 #include "library/BitmapLoader.h"
 #include "model/LedClassApp.h"
 #include "support/TempDir.h"
 #include "support/TestData.h"
+#include "windows/LedIconControl.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -60,12 +59,14 @@ class LedIconControl : public testing::Test
 protected:
     void SetUp() override
     {
-        OpenTestData(FDir, { { QStringLiteral("bins.xml"),
-                               "<library><leds>"
-                               "<led Name=\"Pictured\"><png-picture filename=\"p.png\"/><bins><bin name=\"A\" value=\"1\"/></bins></led>"
-                               "<led Name=\"Plain\"><bins><bin name=\"A\" value=\"1\"/></bins></led>"
-                               "</leds></library>" },
-                             { QStringLiteral("p.png"), GreenPng(10, 6) } });
+        OpenTestData(FDir,
+            { { QStringLiteral("bins.xml"),
+                  "<library><leds>"
+                  "<led Name=\"Pictured\"><png-picture filename=\"p.png\"/><bins><bin name=\"A\" "
+                  "value=\"1\"/></bins></led>"
+                  "<led Name=\"Plain\"><bins><bin name=\"A\" value=\"1\"/></bins></led>"
+                  "</leds></library>" },
+                { QStringLiteral("p.png"), GreenPng(10, 6) } });
     }
     void TearDown() override { ResetGlobalDataForTesting(); }
 
