@@ -5,11 +5,12 @@
 // Goal: the cost per LED stays flat as the library grows. The 2,000-LED
 // library is the "ours", the 200-LED one its peer; the printed RATIO is the
 // LEDs bound per second at 2,000 over those at 200 and must be at least
-// 0.67 (per-LED time at 2,000 at most 1.5 times that at 200).
+// 0.67 (per-LED time at 2,000 at most 1.5 times that at 200). The runs are
+// repeated and interleaved by default (medians compared), since the load of
+// a shared machine drifts and both sizes must see the same.
 
 #include "BenchData.h"
 #include "PeerRatio.h"
-
 #include "model/LEDClass.h"
 #include "model/SplineBinary.h"
 
@@ -20,6 +21,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -36,7 +38,9 @@ QByteArray CurveBytes(std::initializer_list<std::pair<double, double>> points)
 
 // A library shaped like the real one: every LED with its own four curve files
 // (varied a little per LED), a voltage coefficient, synonyms, eight bins with
-// a known range, groups of twenty.
+// a known range, groups of twenty. The variations repeat every 200 LEDs, so
+// both sizes do the same work per LED: the largest current of each LED lies
+// within its current–voltage curve, so every state computes the voltage.
 QList<TBenchCell> LibraryCells(int ledCount)
 {
     QString x = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<library>\n<groups>\n");
@@ -49,18 +53,19 @@ QList<TBenchCell> LibraryCells(int ledCount)
     x += QStringLiteral("</groups>\n<leds>\n");
     QList<TBenchCell> cells;
     for (int n = 0; n < ledCount; ++n) {
-        const double k = 1 + (n % 50) / 500.0;
+        const double k = 1 + (n % 200) / 1000.0;
         const QString stem = QStringLiteral("curves\\%1_").arg(n);
         cells.append({ stem + QStringLiteral("iu.spl"),
-                       CurveBytes({ { 2.6, 0 }, { 2.7, 50 * k }, { 2.8, 150 * k }, { 2.9, 300 * k }, { 3.0, 500 * k },
-                                    { 3.1, 750 * k }, { 3.2, 1000 * k } }) });
+            CurveBytes({ { 2.6, 0 }, { 2.7, 50 * k }, { 2.8, 150 * k }, { 2.9, 300 * k }, { 3.0, 500 * k },
+                { 3.1, 750 * k }, { 3.2, 1000 * k } }) });
         cells.append({ stem + QStringLiteral("fi.spl"),
-                       CurveBytes({ { 0, 0 }, { 50, 17 }, { 100, 32 * k }, { 200, 60 * k }, { 350, 100 }, { 500, 136 * k },
-                                    { 700, 185 * k }, { 850, 215 * k }, { 1000 + n % 500, 240 * k } }) });
-        cells.append({ stem + QStringLiteral("ft.spl"), CurveBytes({ { -40, 1.15 * k }, { 0, 1.06 }, { 25, 1.0 },
-                                                                     { 55, 0.93 }, { 85, 0.85 / k }, { 125, 0.75 } }) });
+            CurveBytes({ { 0, 0 }, { 50, 17 }, { 100, 32 * k }, { 200, 60 * k }, { 350, 100 }, { 500, 136 * k },
+                { 700, 185 * k }, { 850, 215 * k }, { 1000, 240 * k } }) });
+        cells.append({ stem + QStringLiteral("ft.spl"),
+            CurveBytes(
+                { { -40, 1.15 * k }, { 0, 1.06 }, { 25, 1.0 }, { 55, 0.93 }, { 85, 0.85 / k }, { 125, 0.75 } }) });
         cells.append({ stem + QStringLiteral("angle.spl"),
-                       CurveBytes({ { 0, 1 }, { 20, 0.95 }, { 40, 0.8 / k }, { 60, 0.5 }, { 80, 0.15 }, { 90, 0 } }) });
+            CurveBytes({ { 0, 1 }, { 20, 0.95 }, { 40, 0.8 / k }, { 60, 0.5 }, { 80, 0.15 }, { 90, 0 } }) });
 
         x += QStringLiteral("<led Name=\"LED-%1\">\n").arg(n);
         x += QStringLiteral("  <synonym value=\"Maker LED-%1 White\" using-as=\"full\"/>\n").arg(n);
@@ -72,7 +77,7 @@ QList<TBenchCell> LibraryCells(int ledCount)
         x += QStringLiteral("  <curve-voltage-temp mode=\"linear\" k=\"-0.002\" T=\"25\"/>\n");
         x += QStringLiteral("  <bins lowest-known=\"R2\" highest-known=\"R6\">\n");
         for (int i = 0; i < 8; ++i)
-            x += QStringLiteral("    <bin name=\"R%1\" value=\"%2\"/>\n").arg(i).arg(60 + i * 10 + n % 7);
+            x += QStringLiteral("    <bin name=\"R%1\" value=\"%2\"/>\n").arg(i).arg(60 + i * 10 + n % 8);
         x += QStringLiteral("  </bins>\n</led>\n");
     }
     x += QStringLiteral("</leds>\n</library>\n");
@@ -87,8 +92,8 @@ const QString &ContainerFor(int ledCount)
     static std::map<int, QString> paths;
     QString &path = paths[ledCount];
     if (path.isEmpty())
-        path = WriteBenchContainer(folder.path(), QStringLiteral("Data%1.container").arg(ledCount),
-                                   LibraryCells(ledCount));
+        path = WriteBenchContainer(
+            folder.path(), QStringLiteral("Data%1.container").arg(ledCount), LibraryCells(ledCount));
     return path;
 }
 
@@ -138,13 +143,22 @@ void StateOfEveryLED(benchmark::State &state, int ledCount)
 
 int main(int argc, char **argv)
 {
+    // Defaults first, so that the command line can override them.
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    static char repetitions[] = "--benchmark_repetitions=9";
+    static char aggregates[] = "--benchmark_report_aggregates_only=true";
+    std::vector<char *> args { argv[0], interleave, repetitions, aggregates };
+    args.insert(args.end(), argv + 1, argv + argc);
+    int count = int(args.size());
+    args.push_back(nullptr);
+
     for (int count : { 200, 2000 }) {
         benchmark::RegisterBenchmark(("BindEveryLED/" + std::to_string(count)).c_str(), BindEveryLED, count)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("StateByName/" + std::to_string(count)).c_str(), StateOfEveryLED, count)
             ->Unit(benchmark::kMillisecond);
     }
-    return RunWithPeerRatios(argc, argv,
-                             { { "BindEveryLED/2000", "BindEveryLED/200", "leds_per_second" },
-                               { "StateByName/2000", "StateByName/200", "leds_per_second" } });
+    return RunWithPeerRatios(count, args.data(),
+        { { "BindEveryLED/2000", "BindEveryLED/200", "leds_per_second" },
+            { "StateByName/2000", "StateByName/200", "leds_per_second" } });
 }

@@ -372,13 +372,16 @@ QList<TTestCell> BindingCells()
     return {
         { QStringLiteral("bins.xml"), BindingLibrary },
         { QStringLiteral("curves\\alpha_iu.spl"),
-          CurveFile({ { 2.6, 0 }, { 2.7, 50 }, { 2.8, 150 }, { 2.9, 300 }, { 3.0, 500 }, { 3.1, 750 }, { 3.2, 1000 } }) },
+            CurveFile(
+                { { 2.6, 0 }, { 2.7, 50 }, { 2.8, 150 }, { 2.9, 300 }, { 3.0, 500 }, { 3.1, 750 }, { 3.2, 1000 } }) },
         { QStringLiteral("curves\\alpha_fi.spl"),
-          CurveFile({ { 0, 0 }, { 100, 32 }, { 350, 100 }, { 700, 185 }, { 1000, 240 } }) },
-        { QStringLiteral("curves\\alpha_ft.spl"), CurveFile({ { -40, 1.15 }, { 25, 1.0 }, { 85, 0.85 }, { 125, 0.75 } }) },
+            CurveFile({ { 0, 0 }, { 100, 32 }, { 350, 100 }, { 700, 185 }, { 1000, 240 } }) },
+        { QStringLiteral("curves\\alpha_ft.spl"),
+            CurveFile({ { -40, 1.15 }, { 25, 1.0 }, { 85, 0.85 }, { 125, 0.75 } }) },
         { QStringLiteral("curves\\alpha_angle.spl"), CurveFile({ { 0, 1 }, { 30, 0.9 }, { 60, 0.5 }, { 90, 0 } }) },
         { QStringLiteral("curves\\beta_ft.spl"), CurveFile({ { 40.4, 1.0 }, { 85, 0.9 }, { 125, 0.8 } }) },
-        { QStringLiteral("curves\\beta_vt.spl"), CurveFile({ { -40, 0.26 }, { 25, 0 }, { 85, -0.24 }, { 125, -0.4 } }) },
+        { QStringLiteral("curves\\beta_vt.spl"),
+            CurveFile({ { -40, 0.26 }, { 25, 0 }, { 85, -0.24 }, { 125, -0.4 } }) },
         { QStringLiteral("curves\\delta_iu.spl"), CurveFile({ { 2.0, 0 }, { 2.5, 100 }, { 3.0, 400 } }) },
         { QStringLiteral("curves\\broken.spl"), "ZTpl2 this is no curve" },
     };
@@ -562,11 +565,12 @@ TEST_F(Binding, StageErrorsKeepWhatWasLoadedBefore)
     // A dependency mode that needs a curve the container lacks.
     led.SetFamily(QStringLiteral("Beta"));
     EXPECT_EQ(SetFamilyError(led, QStringLiteral("gamma")),
-              QStringLiteral("TLED.SetFamily(gamma) stage3: FVTCurve=nil (curves\\none.spl), but mode is MULTIPLY"));
+        QStringLiteral("TLED.SetFamily(gamma) stage3: FVTCurve=nil (curves\\none.spl), but mode is MULTIPLY"));
     EXPECT_EQ(led.Curve(TLEDCurve::VT), nullptr);
 
     TAppLED app;
-    EXPECT_TRUE(SetFamilyError(app, QStringLiteral("Delta")).startsWith(QStringLiteral("TAppLED.SetFamily(Delta) stage2: ")));
+    EXPECT_TRUE(
+        SetFamilyError(app, QStringLiteral("Delta")).startsWith(QStringLiteral("TAppLED.SetFamily(Delta) stage2: ")));
 }
 
 TEST_F(Binding, ReloadAndAssign)
@@ -639,7 +643,7 @@ TEST_F(Binding, State)
 
     TLED::ResetState(state);
     EXPECT_TRUE(state.Name.isEmpty() && state.FullName.isEmpty() && state.Ident.isEmpty() && state.BinName.isEmpty()
-                && state.Units.isEmpty());
+        && state.Units.isEmpty());
     EXPECT_EQ(state.GroupIndex, -1);
     EXPECT_EQ(state.Flags, 0);
 }

@@ -1,7 +1,6 @@
-#include "model/LedClassApp.h"
-
 #include "app/FloatFormat.h"
 #include "library/BitmapLoader.h"
+#include "model/LedClassApp.h"
 #include "support/TempDir.h"
 #include "support/TestData.h"
 
@@ -106,11 +105,14 @@ std::vector<TLine> Report(TAppLED &led)
 {
     std::vector<TLine> lines;
     QString section;
-    led.CheckData([&](const QString &text, TCheckSeverity severity) { lines.push_back({ section, text, severity }); },
-                  [&](const QString &title) {
-                      section = title;
-                      lines.push_back({ title, title, 0 });
-                  });
+    led.CheckData(
+        [&](const QString &text, TCheckSeverity severity) {
+            lines.push_back({ section, text, severity });
+        },
+        [&](const QString &title) {
+            section = title;
+            lines.push_back({ title, title, 0 });
+        });
     return lines;
 }
 
@@ -138,20 +140,22 @@ class CheckReport : public testing::Test
 protected:
     void SetUp() override
     {
-        const QString path = OpenTestData(
-            FDir, { { QStringLiteral("bins.xml"), CheckLibrary },
-                    { QStringLiteral("pics\\good.png"), PngOf(20, 10) },
-                    { QStringLiteral("pics\\big.jpg"), QByteArray(12800, 'j') },
-                    { QStringLiteral("pics\\empty.jpg"), QByteArray() },
-                    { QStringLiteral("curves\\iu.spl"),
-                      CurveFile({ { 2.6, 0 }, { 2.7, 50 }, { 2.8, 150 }, { 2.9, 300 }, { 3.0, 500 }, { 3.1, 750 }, { 3.2, 1000 } }) },
-                    { QStringLiteral("curves\\fi.spl"),
-                      CurveFile({ { 0, 0 }, { 100, 35 }, { 350, 100 }, { 700, 170 }, { 1000, 215 } }) },
-                    { QStringLiteral("curves\\fi500.spl"), CurveFile({ { 0, 0 }, { 250, 55 }, { 500, 100 }, { 800, 140 } }) },
-                    { QStringLiteral("curves\\ft.spl"), CurveFile({ { -40, 1.1 }, { 25, 1.0 }, { 85, 0.85 }, { 125, 0.72 } }) },
-                    { QStringLiteral("curves\\angle.spl"), CurveFile({ { 0, 1 }, { 30, 0.9 }, { 60, 0.5 }, { 90, 0 } }) },
-                    { QStringLiteral("curves\\line.spl"), CurveFile({ { 0, 0.2 }, { 100, 0.4 } }) },
-                    { QStringLiteral("curves\\vt.spl"), CurveFile({ { -40, -0.2 }, { 25, 0 }, { 85, 0.2 } }) } });
+        const QString path = OpenTestData(FDir,
+            { { QStringLiteral("bins.xml"), CheckLibrary }, { QStringLiteral("pics\\good.png"), PngOf(20, 10) },
+                { QStringLiteral("pics\\big.jpg"), QByteArray(12800, 'j') },
+                { QStringLiteral("pics\\empty.jpg"), QByteArray() },
+                { QStringLiteral("curves\\iu.spl"),
+                    CurveFile({ { 2.6, 0 }, { 2.7, 50 }, { 2.8, 150 }, { 2.9, 300 }, { 3.0, 500 }, { 3.1, 750 },
+                        { 3.2, 1000 } }) },
+                { QStringLiteral("curves\\fi.spl"),
+                    CurveFile({ { 0, 0 }, { 100, 35 }, { 350, 100 }, { 700, 170 }, { 1000, 215 } }) },
+                { QStringLiteral("curves\\fi500.spl"),
+                    CurveFile({ { 0, 0 }, { 250, 55 }, { 500, 100 }, { 800, 140 } }) },
+                { QStringLiteral("curves\\ft.spl"),
+                    CurveFile({ { -40, 1.1 }, { 25, 1.0 }, { 85, 0.85 }, { 125, 0.72 } }) },
+                { QStringLiteral("curves\\angle.spl"), CurveFile({ { 0, 1 }, { 30, 0.9 }, { 60, 0.5 }, { 90, 0 } }) },
+                { QStringLiteral("curves\\line.spl"), CurveFile({ { 0, 0.2 }, { 100, 0.4 } }) },
+                { QStringLiteral("curves\\vt.spl"), CurveFile({ { -40, -0.2 }, { 25, 0 }, { 85, 0.2 } }) } });
         // A cell that cannot be unpacked, appended after the others.
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::Append));
@@ -254,12 +258,13 @@ TEST_F(CheckReport, WithoutLEDOrDataTheReportStopsEarly)
     TAppLED led;
     led.SetFamily(QStringLiteral("No such LED"));
     const QString general = QStringLiteral("Общее");
-    EXPECT_EQ(Report(led), (std::vector<TLine> { { general, general, 0 },
-                                                 { general, QStringLiteral("ПОДКЛЮЧЕН файл данных"), csOk },
-                                                 { general, QStringLiteral("СИД НЕ НАЙДЕН в библиотеке"), csFatal } }));
+    EXPECT_EQ(Report(led),
+        (std::vector<TLine> { { general, general, 0 }, { general, QStringLiteral("ПОДКЛЮЧЕН файл данных"), csOk },
+            { general, QStringLiteral("СИД НЕ НАЙДЕН в библиотеке"), csFatal } }));
     ResetGlobalDataForTesting();
-    EXPECT_EQ(Report(led), (std::vector<TLine> { { general, general, 0 },
-                                                 { general, QStringLiteral("НЕ ИНИЦИАЛИЗИРОВАН файл данных"), csFatal } }));
+    EXPECT_EQ(Report(led),
+        (std::vector<TLine> {
+            { general, general, 0 }, { general, QStringLiteral("НЕ ИНИЦИАЛИЗИРОВАН файл данных"), csFatal } }));
 }
 
 TEST_F(CheckReport, Pictures)
@@ -267,11 +272,11 @@ TEST_F(CheckReport, Pictures)
     const QString icons = QStringLiteral("Иконки");
     const QChar point = SystemDecimalSeparator();
     EXPECT_EQ(Section(ReportOf("Jpeg"), icons),
-              (TItems { { QStringLiteral("ЗАДАНА ТОЛЬКО JPEG-иконка"), csWarning },
-                        { QStringLiteral("PICTURE: 12") + point + QStringLiteral("50Kb"), csOk } }));
-    EXPECT_EQ(Section(ReportOf("Lonely"), icons), (TItems { { QStringLiteral("ЗАДАНЫ ОБЕ иконки"), csWarning },
-                                                            { QStringLiteral("ПУСТОЙ PICTURE"), csError },
-                                                            { QStringLiteral("ПУСТОЙ PNG"), csError } }));
+        (TItems { { QStringLiteral("ЗАДАНА ТОЛЬКО JPEG-иконка"), csWarning },
+            { QStringLiteral("PICTURE: 12") + point + QStringLiteral("50Kb"), csOk } }));
+    EXPECT_EQ(Section(ReportOf("Lonely"), icons),
+        (TItems { { QStringLiteral("ЗАДАНЫ ОБЕ иконки"), csWarning }, { QStringLiteral("ПУСТОЙ PICTURE"), csError },
+            { QStringLiteral("ПУСТОЙ PNG"), csError } }));
     EXPECT_EQ(Section(ReportOf("Flat"), icons), (TItems { { QStringLiteral("НЕ ЗАДАНЫ иконки!"), csError } }));
     const TItems odd = Section(ReportOf("Odd"), icons);
     ASSERT_EQ(odd.size(), 2u);
@@ -286,23 +291,24 @@ TEST_F(CheckReport, BinsAndGroups)
     const QChar point = SystemDecimalSeparator();
     const QString namesOk = QStringLiteral("ИМЕНОВАНИЕ - БЕЗ ЗАМЕЧАНИЙ");
     EXPECT_EQ(Section(ReportOf("Jpeg"), bins),
-              (TItems { { QStringLiteral("СТРАННОЕ СООТНОШЕНИЕ минимума и максимума - слишком большое: 100") + point
-                              + QStringLiteral("0 / 310") + point + u'0',
-                          csError },
-                        { namesOk, csOk } }));
+        (TItems { { QStringLiteral("СТРАННОЕ СООТНОШЕНИЕ минимума и максимума - слишком большое: 100") + point
+                          + QStringLiteral("0 / 310") + point + u'0',
+                      csError },
+            { namesOk, csOk } }));
     EXPECT_EQ(Section(ReportOf("Flat"), bins),
-              (TItems { { QStringLiteral("ЗНАЧЕНИЯ - БЕЗ ЗАМЕЧАНИЙ"), csOk }, { namesOk, csOk } }));
-    EXPECT_EQ(Section(ReportOf("Lonely"), bins), (TItems { { QStringLiteral("ЕДИНСТВЕННЫЙ"), csWarning },
-                                                           { QStringLiteral("ПУСТОЙ идентификатор бина!"), csError } }));
+        (TItems { { QStringLiteral("ЗНАЧЕНИЯ - БЕЗ ЗАМЕЧАНИЙ"), csOk }, { namesOk, csOk } }));
+    EXPECT_EQ(Section(ReportOf("Lonely"), bins),
+        (TItems { { QStringLiteral("ЕДИНСТВЕННЫЙ"), csWarning },
+            { QStringLiteral("ПУСТОЙ идентификатор бина!"), csError } }));
     EXPECT_EQ(Section(ReportOf("Odd"), bins),
-              (TItems { { QStringLiteral("СОВПАДАЮТ минимум и максимум яркости"), csError },
-                        { QStringLiteral("ДУБЛИРОВАНИЕ идентификаторов бинов!"), csError } }));
+        (TItems { { QStringLiteral("СОВПАДАЮТ минимум и максимум яркости"), csError },
+            { QStringLiteral("ДУБЛИРОВАНИЕ идентификаторов бинов!"), csError } }));
     EXPECT_EQ(Section(ReportOf("Dim"), bins),
-              (TItems { { QStringLiteral("МИНИМУМ ЯРКОСТИ меньше или равен нулю"), csError }, { namesOk, csOk } }));
+        (TItems { { QStringLiteral("МИНИМУМ ЯРКОСТИ меньше или равен нулю"), csError }, { namesOk, csOk } }));
 
     const QString groups = QStringLiteral("Группы");
-    EXPECT_EQ(Section(ReportOf("Jpeg"), groups),
-              (TItems { { QStringLiteral("НЕСКОЛЬКО: Series 1, Series 2"), csWarning } }));
+    EXPECT_EQ(
+        Section(ReportOf("Jpeg"), groups), (TItems { { QStringLiteral("НЕСКОЛЬКО: Series 1, Series 2"), csWarning } }));
     EXPECT_EQ(Section(ReportOf("Lonely"), groups), (TItems { { QStringLiteral("НИ ОДНОЙ"), csError } }));
 }
 
@@ -317,11 +323,11 @@ TEST_F(CheckReport, Curves)
 
     const std::vector<TLine> jpeg = ReportOf("Jpeg");
     // 100 % at 500 mA; the missing curves are reported and the report goes on.
-    EXPECT_EQ(Section(jpeg, fi), (TItems { { QStringLiteral("ОПРЕДЕЛЕН"), csOk },
-                                           { QStringLiteral("МИНИМУМ - БЕЗ ЗАМЕЧАНИЙ"), csOk },
-                                           { QStringLiteral("МАКСИМУМ - БЕЗ ЗАМЕЧАНИЙ"), csOk },
-                                           { QStringLiteral("НОМИНАЛ - НЕСТАНДАРТНЫЙ: ") + fixed("500.0"), csWarning },
-                                           { QStringLiteral("ПРОИЗВОДНЫЕ: БЕЗ ЗАМЕЧАНИЙ"), csOk } }));
+    EXPECT_EQ(Section(jpeg, fi),
+        (TItems { { QStringLiteral("ОПРЕДЕЛЕН"), csOk }, { QStringLiteral("МИНИМУМ - БЕЗ ЗАМЕЧАНИЙ"), csOk },
+            { QStringLiteral("МАКСИМУМ - БЕЗ ЗАМЕЧАНИЙ"), csOk },
+            { QStringLiteral("НОМИНАЛ - НЕСТАНДАРТНЫЙ: ") + fixed("500.0"), csWarning },
+            { QStringLiteral("ПРОИЗВОДНЫЕ: БЕЗ ЗАМЕЧАНИЙ"), csOk } }));
     EXPECT_EQ(Section(jpeg, ft), (TItems { { QStringLiteral("НЕ ОПРЕДЕЛЕН"), csFatal } }));
     EXPECT_EQ(Section(jpeg, iu), (TItems { { QStringLiteral("НЕ ОПРЕДЕЛЕНА"), csError } }));
     EXPECT_EQ(Section(jpeg, angle), (TItems { { QStringLiteral("НЕ ОПРЕДЕЛЕНА"), csError } }));
@@ -331,11 +337,12 @@ TEST_F(CheckReport, Curves)
     EXPECT_EQ(Section(lonely, iu), (TItems { { QStringLiteral("ЛИНЕЙНА"), csError } }));
 
     // A two-point flux–temperature curve is checked all the same.
-    EXPECT_EQ(Section(ReportOf("Odd"), ft), (TItems { { QStringLiteral("ЛИНЕЕН"), csWarning },
-                                                      { QStringLiteral("МИНИМУМ - МАЛ: ") + fixed("00.2"), csWarning },
-                                                      { QStringLiteral("МАКСИМУМ - МАЛ: ") + fixed("00.4"), csError },
-                                                      { QStringLiteral("НОМИНАЛ - НЕСТАНДАРТНЫЙ: ") + fixed("100.0"), csWarning },
-                                                      { QStringLiteral("ПРОИЗВОДНЫЕ: ПЕРВАЯ ПОЛОЖИТЕЛЬНА"), csError } }));
+    EXPECT_EQ(Section(ReportOf("Odd"), ft),
+        (TItems { { QStringLiteral("ЛИНЕЕН"), csWarning },
+            { QStringLiteral("МИНИМУМ - МАЛ: ") + fixed("00.2"), csWarning },
+            { QStringLiteral("МАКСИМУМ - МАЛ: ") + fixed("00.4"), csError },
+            { QStringLiteral("НОМИНАЛ - НЕСТАНДАРТНЫЙ: ") + fixed("100.0"), csWarning },
+            { QStringLiteral("ПРОИЗВОДНЫЕ: ПЕРВАЯ ПОЛОЖИТЕЛЬНА"), csError } }));
 }
 
 TEST_F(CheckReport, VoltageTemperatureDependency)
@@ -352,14 +359,16 @@ TEST_F(CheckReport, VoltageTemperatureDependency)
     const TCase cases[] = {
         { "Good", { { byCoefficient, csOk }, { QStringLiteral("В РАМКАХ ожидаемого "), csOk } } },
         { "Jpeg",
-          { { byCoefficient, csOk },
-            { strange + QStringLiteral("(слишком низкое): -0") + point + QStringLiteral("02"), csWarning } } },
-        { "Lonely", { { byCoefficient, csOk }, { strange + QStringLiteral("(ожидается меньше нуля): 0"), csWarning } } },
+            { { byCoefficient, csOk },
+                { strange + QStringLiteral("(слишком низкое): -0") + point + QStringLiteral("02"), csWarning } } },
+        { "Lonely",
+            { { byCoefficient, csOk }, { strange + QStringLiteral("(ожидается меньше нуля): 0"), csWarning } } },
         { "Odd",
-          { { byCoefficient, csOk },
-            { strange + QStringLiteral("(слишком высокое): -0") + point + QStringLiteral("0005"), csWarning } } },
+            { { byCoefficient, csOk },
+                { strange + QStringLiteral("(слишком высокое): -0") + point + QStringLiteral("0005"), csWarning } } },
         { "Dim",
-          { { QStringLiteral("ЗАДАНА КРИВОЙ (+)"), csOk }, { QStringLiteral("ПРОИЗВОДНЫЕ: ПЕРВАЯ ПОЛОЖИТЕЛЬНА"), csWarning } } },
+            { { QStringLiteral("ЗАДАНА КРИВОЙ (+)"), csOk },
+                { QStringLiteral("ПРОИЗВОДНЫЕ: ПЕРВАЯ ПОЛОЖИТЕЛЬНА"), csWarning } } },
         { "Flat", { { QStringLiteral("НЕ ЗАДАНА"), csWarning } } },
     };
     for (const TCase &c : cases)

@@ -1,9 +1,8 @@
-#include "windows/LedIconControl.h"
-
 #include "library/BitmapLoader.h"
 #include "model/LedClassApp.h"
 #include "support/TempDir.h"
 #include "support/TestData.h"
+#include "windows/LedIconControl.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -60,12 +59,14 @@ class LedIconControl : public testing::Test
 protected:
     void SetUp() override
     {
-        OpenTestData(FDir, { { QStringLiteral("bins.xml"),
-                               "<library><leds>"
-                               "<led Name=\"Pictured\"><png-picture filename=\"p.png\"/><bins><bin name=\"A\" value=\"1\"/></bins></led>"
-                               "<led Name=\"Plain\"><bins><bin name=\"A\" value=\"1\"/></bins></led>"
-                               "</leds></library>" },
-                             { QStringLiteral("p.png"), GreenPng(10, 6) } });
+        OpenTestData(FDir,
+            { { QStringLiteral("bins.xml"),
+                  "<library><leds>"
+                  "<led Name=\"Pictured\"><png-picture filename=\"p.png\"/><bins><bin name=\"A\" "
+                  "value=\"1\"/></bins></led>"
+                  "<led Name=\"Plain\"><bins><bin name=\"A\" value=\"1\"/></bins></led>"
+                  "</leds></library>" },
+                { QStringLiteral("p.png"), GreenPng(10, 6) } });
     }
     void TearDown() override { ResetGlobalDataForTesting(); }
 
@@ -76,13 +77,13 @@ protected:
 
 TEST_F(LedIconControl, QuestionMarkWithoutLEDOrRecord)
 {
+    TAppLED led; // outlives the control that follows it
     TLedIconControl control;
     EXPECT_EQ(control.size(), QSize(50, 50));
     const QImage empty = Painted(control);
     EXPECT_GT(SilverPixels(empty), 10);
     EXPECT_EQ(empty.pixel(0, 0), qRgb(255, 255, 255)); // no background of its own
 
-    TAppLED led;
     led.SetFamily(QStringLiteral("Not in the library"));
     control.SetLED(&led);
     EXPECT_EQ(Painted(control), empty);

@@ -1,9 +1,8 @@
-#include "library/QVContainer.h"
-
 #include "app/AppUtils.h"
 #include "app/FileTools.h"
 #include "app/WideSysUtils.h"
 #include "library/BitmapLoader.h"
+#include "library/QVContainer.h"
 #include "model/SplineUnit.h"
 #include "support/TempDir.h"
 #include "support/TestData.h"
@@ -32,7 +31,7 @@ const QString NoData = QStringLiteral("no Container and no TQuarvelLibrary initi
 QByteArray LibraryOf(const char *ledName)
 {
     return QByteArray("<library><leds><led Name=\"") + ledName + "\"><bins><bin name=\"A\" value=\"1\"/></bins></led>"
-           + "</leds></library>";
+        + "</leds></library>";
 }
 
 // Every test starts without data and leaves none behind.
@@ -59,7 +58,7 @@ protected:
         FApp = std::make_unique<TMyApp>(QStringList { QStringLiteral("prog") });
         // Its own application-data folder per test: the tests share one home.
         FApp->SetAppName(QStringLiteral("QuarvelDataTest-")
-                         + QString::fromLatin1(testing::UnitTest::GetInstance()->current_test_info()->name()));
+            + QString::fromLatin1(testing::UnitTest::GetInstance()->current_test_info()->name()));
         FApp->Files->SetExeFolderForTesting(FExe.path());
         MyApp = FApp.get();
     }
@@ -81,7 +80,7 @@ TEST_F(DefaultPlace, ProgramFolderWinsOverApplicationData)
     const QString appData = MyApp->Files->AppDataFile(QStringLiteral("Data.container"), QStringLiteral("Data"));
     WriteFileBytesW(appData, ContainerBytes({ { QStringLiteral("bins.xml"), LibraryOf("FromAppData") } }));
     FExe.write(QStringLiteral("Data/Data.container"),
-               ContainerBytes({ { QStringLiteral("bins.xml"), LibraryOf("FromProgram") } }));
+        ContainerBytes({ { QStringLiteral("bins.xml"), LibraryOf("FromProgram") } }));
 
     OpenDataContainer();
     ASSERT_NE(GlobalContainer, nullptr);
@@ -115,7 +114,7 @@ TEST_F(DefaultPlace, NoDataFileAnywhere)
 TEST_F(DataAccess, LibraryFromALooseFileBesideTheContainer)
 {
     const QString path = FDir.write(QStringLiteral("Data/Data.container"),
-                                    ContainerBytes({ { QStringLiteral("curves\\a.spl"), CurveFile({ { 0, 0 }, { 1, 1 } }) } }));
+        ContainerBytes({ { QStringLiteral("curves\\a.spl"), CurveFile({ { 0, 0 }, { 1, 1 } }) } }));
     // Without a library anywhere the container is refused.
     EXPECT_EQ(OpenError(path), NoData);
     EXPECT_EQ(GlobalContainer, nullptr);
@@ -126,11 +125,19 @@ TEST_F(DataAccess, LibraryFromALooseFileBesideTheContainer)
     EXPECT_NE(GlobalLibrary->FindLED(u"loose"), nullptr);
 }
 
+TEST_F(DataAccess, UnreadableContainerOpensNothing)
+{
+    const QString path = FDir.write(QStringLiteral("Data.container"), QByteArray("Z\0 no container", 16));
+    EXPECT_EQ(OpenError(path), QStringLiteral("DataContainer [read]: Unknown cell version"));
+    EXPECT_EQ(GlobalContainer, nullptr);
+    EXPECT_EQ(GlobalLibrary, nullptr);
+}
+
 TEST_F(DataAccess, LibraryErrorsPropagateAndKeepTheContainer)
 {
-    const QString path = FDir.write(
-        QStringLiteral("Data.container"),
-        ContainerBytes({ { QStringLiteral("bins.xml"), "<library><leds><led Name=\"X\" copy-of=\"Y\"/></leds></library>" } }));
+    const QString path = FDir.write(QStringLiteral("Data.container"),
+        ContainerBytes(
+            { { QStringLiteral("bins.xml"), "<library><leds><led Name=\"X\" copy-of=\"Y\"/></leds></library>" } }));
     EXPECT_EQ(OpenError(path), QStringLiteral("LED declared as Y, but source not found"));
     EXPECT_NE(GlobalContainer, nullptr);
     EXPECT_NE(GlobalLibrary, nullptr);
@@ -139,10 +146,11 @@ TEST_F(DataAccess, LibraryErrorsPropagateAndKeepTheContainer)
 
 TEST_F(DataAccess, LoadCurve)
 {
-    OpenTestData(FDir, { { QStringLiteral("bins.xml"), "<library/>" },
-                         { QStringLiteral("curves\\good.spl"), CurveFile({ { 0, 0 }, { 1, 2 }, { 2, 3 } }) },
-                         { QStringLiteral("curves\\empty.spl"), QByteArray() },
-                         { QStringLiteral("curves\\bad.spl"), "ZTpl2 and nothing more" } });
+    OpenTestData(FDir,
+        { { QStringLiteral("bins.xml"), "<library/>" },
+            { QStringLiteral("curves\\good.spl"), CurveFile({ { 0, 0 }, { 1, 2 }, { 2, 3 } }) },
+            { QStringLiteral("curves\\empty.spl"), QByteArray() },
+            { QStringLiteral("curves\\bad.spl"), "ZTpl2 and nothing more" } });
     std::unique_ptr<TSplineApprox> curve;
     ASSERT_TRUE(LoadCurve(curve, QStringLiteral("Curves/Good.spl")));
     ASSERT_NE(curve, nullptr);
@@ -232,17 +240,18 @@ protected:
     void SetUp() override
     {
         DataAccess::SetUp();
-        OpenTestData(FDir, { { QStringLiteral("bins.xml"), PictureLibrary },
-                             { QStringLiteral("pics\\png.png"), Encoded(SamplePicture(), ifPNG) },
-                             { QStringLiteral("pics\\png.jpg"), Encoded(OpaquePicture(2, 2), ifJPEG) },
-                             { QStringLiteral("pics\\jpeg.jpg"), Encoded(OpaquePicture(5, 7), ifJPEG) },
-                             { QStringLiteral("pics\\bmp.jpg"), Encoded(OpaquePicture(6, 8), ifBMP) },
-                             { QStringLiteral("pics\\gif.jpg"), Encoded(OpaquePicture(7, 9), ifGIF) },
-                             { QStringLiteral("pics\\broken.png"), "\x89PNG\r\n\x1a\n but no more" },
-                             { QStringLiteral("Tags\\wide.png"), Encoded(OpaquePicture(16, 16), ifPNG) },
-                             { QStringLiteral("Tags\\mid.png"), Encoded(OpaquePicture(12, 16), ifPNG) },
-                             { QStringLiteral("Tags\\narrow.png"), Encoded(SamplePicture().scaled(10, 16), ifPNG) },
-                             { QStringLiteral("Tags\\broken.png"), "not a picture" } });
+        OpenTestData(FDir,
+            { { QStringLiteral("bins.xml"), PictureLibrary },
+                { QStringLiteral("pics\\png.png"), Encoded(SamplePicture(), ifPNG) },
+                { QStringLiteral("pics\\png.jpg"), Encoded(OpaquePicture(2, 2), ifJPEG) },
+                { QStringLiteral("pics\\jpeg.jpg"), Encoded(OpaquePicture(5, 7), ifJPEG) },
+                { QStringLiteral("pics\\bmp.jpg"), Encoded(OpaquePicture(6, 8), ifBMP) },
+                { QStringLiteral("pics\\gif.jpg"), Encoded(OpaquePicture(7, 9), ifGIF) },
+                { QStringLiteral("pics\\broken.png"), "\x89PNG\r\n\x1a\n but no more" },
+                { QStringLiteral("Tags\\wide.png"), Encoded(OpaquePicture(16, 16), ifPNG) },
+                { QStringLiteral("Tags\\mid.png"), Encoded(OpaquePicture(12, 16), ifPNG) },
+                { QStringLiteral("Tags\\narrow.png"), Encoded(SamplePicture().scaled(10, 16), ifPNG) },
+                { QStringLiteral("Tags\\broken.png"), "not a picture" } });
     }
 };
 
@@ -386,21 +395,23 @@ TEST_F(Pictures, TagLayout)
         }
         return items;
     };
-    const std::vector<TLedTag> three = { { WideTag, false }, { MidTag, false }, { PlainTag, true }, { NarrowTag, false } };
+    const std::vector<TLedTag> three
+        = { { WideTag, false }, { MidTag, false }, { PlainTag, true }, { NarrowTag, false } };
 
     // Top 0, Bottom 40: a column of two (offset (39 - 32) div 2 = 3), then the third in a column
     // as wide as the widest image; the last tag comes first, implied tags are left out.
     EXPECT_EQ(layoutOf(three, QRect(0, 0, 100, 40)),
-              (std::vector<TItem> { { NarrowTag, 0, 4, 10, 16 }, { MidTag, 0, 20, 12, 16 }, { WideTag, 16, 4, 16, 16 } }));
+        (std::vector<TItem> { { NarrowTag, 0, 4, 10, 16 }, { MidTag, 0, 20, 12, 16 }, { WideTag, 16, 4, 16, 16 } }));
     // Room for all three in one column, centred: offset (59 - 48) div 2 = 5.
     EXPECT_EQ(layoutOf(three, QRect(5, 10, 100, 60)),
-              (std::vector<TItem> { { NarrowTag, 5, 16, 10, 16 }, { MidTag, 5, 32, 12, 16 }, { WideTag, 5, 48, 16, 16 } }));
+        (std::vector<TItem> { { NarrowTag, 5, 16, 10, 16 }, { MidTag, 5, 32, 12, 16 }, { WideTag, 5, 48, 16, 16 } }));
     // Lower than one image: one row, centred as far as it goes ((9 - 48) div 2 = -19).
     EXPECT_EQ(layoutOf(three, QRect(0, 0, 100, 10)),
-              (std::vector<TItem> { { NarrowTag, 0, -18, 10, 16 }, { MidTag, 10, -18, 12, 16 }, { WideTag, 22, -18, 16, 16 } }));
+        (std::vector<TItem> {
+            { NarrowTag, 0, -18, 10, 16 }, { MidTag, 10, -18, 12, 16 }, { WideTag, 22, -18, 16, 16 } }));
     // No image has any height: one row.
     EXPECT_EQ(layoutOf({ { PlainTag, false }, { LostTag, false } }, QRect(0, 0, 100, 21)),
-              (std::vector<TItem> { { LostTag, 0, 11, 0, 0 }, { PlainTag, 0, 11, 0, 0 } }));
+        (std::vector<TItem> { { LostTag, 0, 11, 0, 0 }, { PlainTag, 0, 11, 0, 0 } }));
     EXPECT_TRUE(layoutOf({}, QRect(0, 0, 100, 40)).empty());
     EXPECT_TRUE(layoutOf({ { WideTag, true } }, QRect(0, 0, 100, 40)).empty());
 }

@@ -74,7 +74,8 @@ template<class T> QString ShortestText(T value, QChar decimalSeparator)
     const int exponent = std::stoi(text.substr(e + 1));
 
     QString out = negative ? QStringLiteral("-") : QString();
-    const auto append = [&out](const std::string &part) { out += QString::fromLatin1(part.data(), qsizetype(part.size())); };
+    const auto append
+        = [&out](const std::string &part) { out += QString::fromLatin1(part.data(), qsizetype(part.size())); };
     if (exponent < -4 || exponent >= 15) {
         append(digits.substr(0, 1));
         if (digits.size() > 1) {

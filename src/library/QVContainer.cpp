@@ -169,7 +169,8 @@ void DrawLEDPicture(const QString &name, QPainter &canvas, int x, int y)
 void GetTagImageData(int tagIndex, QByteArray &data)
 {
     data.clear();
-    if (!GlobalLibrary || !GlobalContainer || tagIndex < 0 || size_t(tagIndex) >= GlobalLibrary->TagsLibrary.Tags.size())
+    if (!GlobalLibrary || !GlobalContainer || tagIndex < 0
+        || size_t(tagIndex) >= GlobalLibrary->TagsLibrary.Tags.size())
         return;
     const QString &image = GlobalLibrary->TagsLibrary.Tags[size_t(tagIndex)].Image;
     if (!image.isEmpty())

@@ -385,7 +385,7 @@ void TLED::SetFamily(const QString &name)
         Changed();
     } catch (const std::exception &e) {
         throw Exception(ClassName() + QStringLiteral(".SetFamily(") + led + QStringLiteral(") stage")
-                        + QString::number(stage) + QStringLiteral(": ") + ErrorText(e));
+            + QString::number(stage) + QStringLiteral(": ") + ErrorText(e));
     }
 }
 
@@ -431,7 +431,7 @@ void TLED::LoadVTDependency()
         if (!LoadCurve(FVTCurve, fileName)) {
             FVTCurve.reset();
             throw Exception(QStringLiteral("FVTCurve=nil (") + fileName + QStringLiteral("), but mode is ")
-                            + (mode == vtmMultiply ? QStringLiteral("MULTIPLY") : QStringLiteral("ADD")));
+                + (mode == vtmMultiply ? QStringLiteral("MULTIPLY") : QStringLiteral("ADD")));
         }
         break;
     }

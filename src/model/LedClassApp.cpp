@@ -48,7 +48,7 @@ const QString NoRemarks = QStringLiteral("БЕЗ ЗАМЕЧАНИЙ");
 bool InAnyRange(double value, std::initializer_list<std::pair<double, double>> ranges)
 {
     return std::any_of(ranges.begin(), ranges.end(),
-                       [value](const auto &range) { return range.first <= value && value <= range.second; });
+        [value](const auto &range) { return range.first <= value && value <= range.second; });
 }
 
 // The change of slope across x: the sign of the second derivative there.
@@ -68,7 +68,7 @@ int PointCount(const TSplineApprox *curve)
 }
 
 void ReportPictureFile(const TCheckWriter &report, const QString &fileName, const QString &sizePrefix,
-                       const QString &emptyText, const QString &errorPrefix)
+    const QString &emptyText, const QString &errorPrefix)
 {
     QByteArray data;
     try {
@@ -98,10 +98,10 @@ void ReportPictures(const TCheckWriter &report, const TLedData &data)
         report.Item(QStringLiteral("НЕ ЗАДАНЫ иконки!"), csError);
     if (picture)
         ReportPictureFile(report, data.Picture, QStringLiteral("PICTURE: "), QStringLiteral("ПУСТОЙ PICTURE"),
-                          QStringLiteral("ОШИБКА загрузки picture: "));
+            QStringLiteral("ОШИБКА загрузки picture: "));
     if (png)
         ReportPictureFile(report, data.PngPicture, QStringLiteral("PNG: "), QStringLiteral("ПУСТОЙ PNG"),
-                          QStringLiteral("ОШИБКА загрузки PNG: "));
+            QStringLiteral("ОШИБКА загрузки PNG: "));
 }
 
 void ReportBins(const TCheckWriter &report, const TLedData &data)
@@ -114,7 +114,7 @@ void ReportBins(const TCheckWriter &report, const TLedData &data)
         report.Item(QStringLiteral("ЕДИНСТВЕННЫЙ"), csWarning);
     } else {
         const auto [low, high] = std::minmax_element(data.Bins->Items.begin(), data.Bins->Items.end(),
-                                                     [](const TBin &a, const TBin &b) { return a.Flux < b.Flux; });
+            [](const TBin &a, const TBin &b) { return a.Flux < b.Flux; });
         const double min = low->Flux;
         const double max = high->Flux;
         bool remarks = false;
@@ -127,8 +127,8 @@ void ReportBins(const TCheckWriter &report, const TLedData &data)
             remarks = true;
         } else if (min > 0 && max / min > 3) {
             report.Item(QStringLiteral("СТРАННОЕ СООТНОШЕНИЕ минимума и максимума - слишком большое: ")
-                            + Fixed(min, u"0.0#") + QStringLiteral(" / ") + Fixed(max, u"0.0#"),
-                        csError);
+                    + Fixed(min, u"0.0#") + QStringLiteral(" / ") + Fixed(max, u"0.0#"),
+                csError);
             remarks = true;
         }
         if (!remarks)
@@ -160,7 +160,7 @@ void ReportGroups(const TCheckWriter &report, const TLedData &data)
         if (group->Special != TGroup::Ordinary)
             continue;
         if (std::any_of(group->Items.begin(), group->Items.end(),
-                        [&data](const TGroupItem &item) { return data.HasName(item.Name); }))
+                [&data](const TGroupItem &item) { return data.HasName(item.Name); }))
             groups.append(group->Name);
     }
     if (groups.isEmpty())
@@ -186,21 +186,21 @@ void ReportFluxCurrent(const TCheckWriter &report, const TLED &led)
     }
     report.Item(QStringLiteral("ОПРЕДЕЛЕН"), csOk);
     report.Item(QStringLiteral("МИНИМУМ - "),
-                curve->YMin() >= 0 ? TRemark(NoRemarks, csOk) : TRemark(QStringLiteral("ОТРИЦАТЕЛЬНЫЙ"), csWarning));
+        curve->YMin() >= 0 ? TRemark(NoRemarks, csOk) : TRemark(QStringLiteral("ОТРИЦАТЕЛЬНЫЙ"), csWarning));
     const double max = curve->YMax();
     report.Item(QStringLiteral("МАКСИМУМ - "),
-                max < 100   ? TRemark(QStringLiteral("МАЛ: ") + Fixed(max, u"#00.0"), csError)
-                : max > 500 ? TRemark(QStringLiteral("ВЕЛИК: ") + Fixed(max, u"#00.0"), csWarning)
-                            : TRemark(NoRemarks, csOk));
+        max < 100       ? TRemark(QStringLiteral("МАЛ: ") + Fixed(max, u"#00.0"), csError)
+            : max > 500 ? TRemark(QStringLiteral("ВЕЛИК: ") + Fixed(max, u"#00.0"), csWarning)
+                        : TRemark(NoRemarks, csOk));
     const double nominal = led.NominalCurrent();
     report.Item(QStringLiteral("НОМИНАЛ - "),
-                InAnyRange(nominal, { { 345, 355 }, { 695, 705 }, { 995, 1005 }, { 1495, 1505 }, { 2995, 3005 } })
-                    ? TRemark(QStringLiteral("СТАНДАРТНЫЙ"), csOk)
-                    : TRemark(QStringLiteral("НЕСТАНДАРТНЫЙ: ") + Fixed(nominal, u"###0.0"), csWarning));
+        InAnyRange(nominal, { { 345, 355 }, { 695, 705 }, { 995, 1005 }, { 1495, 1505 }, { 2995, 3005 } })
+            ? TRemark(QStringLiteral("СТАНДАРТНЫЙ"), csOk)
+            : TRemark(QStringLiteral("НЕСТАНДАРТНЫЙ: ") + Fixed(nominal, u"###0.0"), csWarning));
     report.Item(QStringLiteral("ПРОИЗВОДНЫЕ: "),
-                curve->Slope(nominal) < 0         ? TRemark(QStringLiteral("ПЕРВАЯ ОТРИЦАТЕЛЬНА"), csError)
-                : SlopeChange(*curve, nominal) > 0 ? TRemark(QStringLiteral("ВТОРАЯ ПОЛОЖИТЕЛЬНА"), csError)
-                                                   : TRemark(NoRemarks, csOk));
+        curve->Slope(nominal) < 0 ? TRemark(QStringLiteral("ПЕРВАЯ ОТРИЦАТЕЛЬНА"), csError)
+            : SlopeChange(*curve, nominal) > 0 ? TRemark(QStringLiteral("ВТОРАЯ ПОЛОЖИТЕЛЬНА"), csError)
+                                               : TRemark(NoRemarks, csOk));
 }
 
 void ReportFluxTemp(const TCheckWriter &report, const TLED &led)
@@ -218,23 +218,23 @@ void ReportFluxTemp(const TCheckWriter &report, const TLED &led)
         report.Item(QStringLiteral("ОПРЕДЕЛЕН"), csOk);
     const double min = curve->YMin();
     report.Item(QStringLiteral("МИНИМУМ - "),
-                min < 0     ? TRemark(QStringLiteral("ОТРИЦАТЕЛЬНЫЙ"), csError)
-                : min < 0.5 ? TRemark(QStringLiteral("МАЛ: ") + Fixed(min, u"#00.0"), csWarning)
-                            : TRemark(NoRemarks, csOk));
+        min < 0         ? TRemark(QStringLiteral("ОТРИЦАТЕЛЬНЫЙ"), csError)
+            : min < 0.5 ? TRemark(QStringLiteral("МАЛ: ") + Fixed(min, u"#00.0"), csWarning)
+                        : TRemark(NoRemarks, csOk));
     const double max = curve->YMax();
     report.Item(QStringLiteral("МАКСИМУМ - "),
-                max < 1.01   ? TRemark(QStringLiteral("МАЛ: ") + Fixed(max, u"#00.0"), csError)
-                : max <= 1.2 ? TRemark(NoRemarks, csOk)
-                             : TRemark(QStringLiteral("ВЕЛИК: ") + Fixed(max, u"#00.0"), csWarning));
+        max < 1.01       ? TRemark(QStringLiteral("МАЛ: ") + Fixed(max, u"#00.0"), csError)
+            : max <= 1.2 ? TRemark(NoRemarks, csOk)
+                         : TRemark(QStringLiteral("ВЕЛИК: ") + Fixed(max, u"#00.0"), csWarning));
     const int nominal = led.NominalTemp();
     report.Item(QStringLiteral("НОМИНАЛ - "),
-                InAnyRange(nominal, { { 23, 28 }, { 83, 88 }, { 18, 22 } })
-                    ? TRemark(QStringLiteral("СТАНДАРТНЫЙ"), csOk)
-                    : TRemark(QStringLiteral("НЕСТАНДАРТНЫЙ: ") + Fixed(nominal, u"###0.0"), csWarning));
+        InAnyRange(nominal, { { 23, 28 }, { 83, 88 }, { 18, 22 } })
+            ? TRemark(QStringLiteral("СТАНДАРТНЫЙ"), csOk)
+            : TRemark(QStringLiteral("НЕСТАНДАРТНЫЙ: ") + Fixed(nominal, u"###0.0"), csWarning));
     report.Item(QStringLiteral("ПРОИЗВОДНЫЕ: "),
-                curve->Slope(nominal) > 0         ? TRemark(QStringLiteral("ПЕРВАЯ ПОЛОЖИТЕЛЬНА"), csError)
-                : SlopeChange(*curve, nominal) > 0 ? TRemark(QStringLiteral("ВТОРАЯ ПОЛОЖИТЕЛЬНА"), csWarning)
-                                                   : TRemark(NoRemarks, csOk));
+        curve->Slope(nominal) > 0 ? TRemark(QStringLiteral("ПЕРВАЯ ПОЛОЖИТЕЛЬНА"), csError)
+            : SlopeChange(*curve, nominal) > 0 ? TRemark(QStringLiteral("ВТОРАЯ ПОЛОЖИТЕЛЬНА"), csWarning)
+                                               : TRemark(NoRemarks, csOk));
 }
 
 // The sections of the current–voltage and the intensity–angle curves open alike.
@@ -260,15 +260,15 @@ void ReportCurrentVoltage(const TCheckWriter &report, const TLED &led)
     if (!curve)
         return;
     report.Item(QStringLiteral("МИНИМУМ - "),
-                curve->YMin() >= 0 ? TRemark(NoRemarks, csOk) : TRemark(QStringLiteral("ОТРИЦАТЕЛЬНЫЙ"), csError));
+        curve->YMin() >= 0 ? TRemark(NoRemarks, csOk) : TRemark(QStringLiteral("ОТРИЦАТЕЛЬНЫЙ"), csError));
     const double max = curve->YMax();
-    report.Item(QStringLiteral("МАКСИМУМ - "), max > 0 ? TRemark(NoRemarks, csOk)
-                                                       : TRemark(QStringLiteral("МАЛ: ") + Fixed(max, u"#00.0"), csError));
+    report.Item(QStringLiteral("МАКСИМУМ - "),
+        max > 0 ? TRemark(NoRemarks, csOk) : TRemark(QStringLiteral("МАЛ: ") + Fixed(max, u"#00.0"), csError));
     const double middle = (curve->XMin() + curve->XMax()) / 2;
     report.Item(QStringLiteral("ПРОИЗВОДНЫЕ: "),
-                curve->Slope(middle) < 0           ? TRemark(QStringLiteral("ПЕРВАЯ ОТРИЦАТЕЛЬНА"), csError)
-                : SlopeChange(*curve, middle) >= 0 ? TRemark(NoRemarks, csOk)
-                                                   : TRemark(QStringLiteral("ВТОРАЯ ОТРИЦАТЕЛЬНА"), csWarning));
+        curve->Slope(middle) < 0 ? TRemark(QStringLiteral("ПЕРВАЯ ОТРИЦАТЕЛЬНА"), csError)
+            : SlopeChange(*curve, middle) >= 0 ? TRemark(NoRemarks, csOk)
+                                               : TRemark(QStringLiteral("ВТОРАЯ ОТРИЦАТЕЛЬНА"), csWarning));
 }
 
 void ReportVoltageTemp(const TCheckWriter &report, const TLED &led)
@@ -293,12 +293,13 @@ void ReportVoltageTemp(const TCheckWriter &report, const TLED &led)
     }
     case vtmMultiply:
     case vtmAdd: {
-        report.Item(led.VTMode() == vtmMultiply ? QStringLiteral("ЗАДАНА КРИВОЙ (*)") : QStringLiteral("ЗАДАНА КРИВОЙ (+)"),
-                    csOk);
+        report.Item(
+            led.VTMode() == vtmMultiply ? QStringLiteral("ЗАДАНА КРИВОЙ (*)") : QStringLiteral("ЗАДАНА КРИВОЙ (+)"),
+            csOk);
         const TSplineApprox *curve = led.Curve(TLEDCurve::VT);
         const bool rising = curve && curve->Slope(led.NominalTemp()) > 0;
-        report.Item(QStringLiteral("ПРОИЗВОДНЫЕ: "), rising ? TRemark(QStringLiteral("ПЕРВАЯ ПОЛОЖИТЕЛЬНА"), csWarning)
-                                                            : TRemark(NoRemarks, csOk));
+        report.Item(QStringLiteral("ПРОИЗВОДНЫЕ: "),
+            rising ? TRemark(QStringLiteral("ПЕРВАЯ ПОЛОЖИТЕЛЬНА"), csWarning) : TRemark(NoRemarks, csOk));
         break;
     }
     default:
@@ -314,25 +315,27 @@ void ReportAngle(const TCheckWriter &report, const TLED &led)
     if (!curve)
         return;
     const double min = curve->YMin();
-    report.Item(QStringLiteral("МИНИМУМ - "), min < 0      ? TRemark(QStringLiteral("ОТРИЦАТЕЛЬНЫЙ"), csError)
-                                              : min <= 0.2 ? TRemark(NoRemarks, csOk)
-                                                           : TRemark(QStringLiteral("БОЛЬШОЙ"), csWarning));
+    report.Item(QStringLiteral("МИНИМУМ - "),
+        min < 0          ? TRemark(QStringLiteral("ОТРИЦАТЕЛЬНЫЙ"), csError)
+            : min <= 0.2 ? TRemark(NoRemarks, csOk)
+                         : TRemark(QStringLiteral("БОЛЬШОЙ"), csWarning));
     const double max = curve->YMax();
     report.Item(QStringLiteral("МАКСИМУМ - "),
-                max < 1   ? TRemark(QStringLiteral("МАЛ: ") + Fixed(max, u"#00.0"), csError)
-                : max > 1 ? TRemark(QStringLiteral("ВЕЛИК: ") + Fixed(max, u"#00.0"), csWarning)
-                          : TRemark(NoRemarks, csOk));
+        max < 1       ? TRemark(QStringLiteral("МАЛ: ") + Fixed(max, u"#00.0"), csError)
+            : max > 1 ? TRemark(QStringLiteral("ВЕЛИК: ") + Fixed(max, u"#00.0"), csWarning)
+                      : TRemark(NoRemarks, csOk));
     const double middle = (curve->XMin() + curve->XMax()) / 2;
     report.Item(QStringLiteral("ПРОИЗВОДНЫЕ: "),
-                curve->Slope(middle) > 0          ? TRemark(QStringLiteral("ПЕРВАЯ ПОЛОЖИТЕЛЬНА"), csWarning)
-                : SlopeChange(*curve, middle) > 0 ? TRemark(QStringLiteral("ВТОРАЯ ПОЛОЖИТЕЛЬНА"), csWarning)
-                                                  : TRemark(NoRemarks, csOk));
-    report.Item(QStringLiteral("АРГУМЕНТ мин.: "), curve->XMin() == 0 ? TRemark(QStringLiteral("НОЛЬ"), csOk)
-                                                                     : TRemark(QStringLiteral("НЕ НОЛЬ"), csWarning));
+        curve->Slope(middle) > 0 ? TRemark(QStringLiteral("ПЕРВАЯ ПОЛОЖИТЕЛЬНА"), csWarning)
+            : SlopeChange(*curve, middle) > 0 ? TRemark(QStringLiteral("ВТОРАЯ ПОЛОЖИТЕЛЬНА"), csWarning)
+                                              : TRemark(NoRemarks, csOk));
+    report.Item(QStringLiteral("АРГУМЕНТ мин.: "),
+        curve->XMin() == 0 ? TRemark(QStringLiteral("НОЛЬ"), csOk) : TRemark(QStringLiteral("НЕ НОЛЬ"), csWarning));
     const double widest = curve->XMax();
-    report.Item(QStringLiteral("АРГУМЕНТ макс.: "), widest > 90   ? TRemark(QStringLiteral("БОЛЕЕ 90"), csError)
-                                                    : widest >= 80 ? TRemark(NoRemarks, csOk)
-                                                                   : TRemark(QStringLiteral("МЕНЕЕ 80"), csWarning));
+    report.Item(QStringLiteral("АРГУМЕНТ макс.: "),
+        widest > 90        ? TRemark(QStringLiteral("БОЛЕЕ 90"), csError)
+            : widest >= 80 ? TRemark(NoRemarks, csOk)
+                           : TRemark(QStringLiteral("МЕНЕЕ 80"), csWarning));
 }
 
 } // namespace

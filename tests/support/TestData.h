@@ -4,11 +4,11 @@
 // written with the container writer, and the process's data (container,
 // library, picture caches) opened from them afresh.
 
+#include "TempDir.h"
 #include "library/ContainerWriter.h"
 #include "library/QVContainer.h"
 #include "model/SplineBinary.h"
 #include "model/SplineFormats.h"
-#include "TempDir.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -49,8 +49,8 @@ inline QByteArray ContainerBytes(const QList<TTestCell> &cells)
 
 // Forgets the process's data, writes the container below the folder and opens
 // the data from it (curve formats registered). Returns the container's path.
-inline QString OpenTestData(const TempDir &dir, const QList<TTestCell> &cells,
-                            const QString &name = QStringLiteral("Data.container"))
+inline QString OpenTestData(
+    const TempDir &dir, const QList<TTestCell> &cells, const QString &name = QStringLiteral("Data.container"))
 {
     RegisterCurveFormats();
     ResetGlobalDataForTesting();
