@@ -97,6 +97,8 @@ TEST(XMLSimpleParse, ParsingRulesGiveTheseTrees)
         { u"<!DOCTYPE a><a>t</a>", u"a:T't'" },
         { u"<a><?pi?>\"q>r\" s</a>", u"a:T'\"q>r\" s'" }, // element mode: quoted ">" passed over
         { u"<a>t \"q>r\" s</a>", u"a:T'r\" s'" }, // text mode: quotes mean nothing
+        // With an odd number of quotes back to every ">", the text runs from the start.
+        { u"<r><b x=\"1\"><?\"</b></r>", u"r:E[b:T{x=1}'<r><b x=\"1\"><?\"']" },
         { u"hello</x><a/>", u":T'hello'" }, // the root's own end tag ends the parse
         { u"<a>x<", u"a:T" }, // fewer than two characters after "<"
         { u"<a>x<Я", u"a:T" },

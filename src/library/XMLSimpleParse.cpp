@@ -766,9 +766,18 @@ struct TName
 class TNameInterner
 {
 public:
+    // Element and attribute names.
     static TNameInterner &Instance()
     {
         static TNameInterner *interner = new TNameInterner; // lives as long as the names
+        return *interner;
+    }
+
+    // Short values met more than once in a load (numbers, units, bin names):
+    // kept in a pool of their own so that they never crowd out names.
+    static TNameInterner &Values()
+    {
+        static TNameInterner *interner = new TNameInterner;
         return *interner;
     }
 
@@ -873,9 +882,9 @@ private:
     std::vector<TSlot> FSlots;
 };
 
-// Values repeat too (numbers, units, bin names, flags): short ones are shared
-// within one load through a cache like the names', which saves an allocation
-// and the memory of a copy for every repetition.
+// Values repeat too (numbers, units, bin names, flags): short ones met more
+// than once are shared through a cache like the names', which saves an
+// allocation and the memory of a copy for every repetition.
 template<class Units> class TValueCache
 {
 public:
@@ -889,15 +898,16 @@ public:
     {
         if (n == 0 || n > MaxLength)
             return MakeDecoded<Units>(p, n);
-        const size_t bytes = size_t(n) * sizeof(Unit);
-        uint64_t words[2] = { 0, 0 };
-        std::memcpy(words, p, bytes);
+        uint64_t words[2];
+        Pack(reinterpret_cast<const unsigned char *>(p), size_t(n) * sizeof(Unit), words);
         const uint64_t hash = (words[0] * 0x9E3779B97F4A7C15ull) ^ (words[1] * 0xC2B2AE3D27D4EB4Full) ^ uint64_t(n);
         TSlot &slot = FSlots[size_t(hash >> 40) & (SlotCount - 1)];
         if (slot.Length == n && slot.Words[0] == words[0] && slot.Words[1] == words[1]) {
-            // Seen before: share it from now on.
+            // Seen again: shared from now on, from the process's pool of
+            // repeated values when it has room (copies of those need no
+            // reference counting), else from this load's copy.
             if (slot.Value.isNull())
-                slot.Value = MakeDecoded<Units>(p, n);
+                slot.Value = TNameInterner::Values().Intern(MakeDecoded<Units>(p, n)).Text;
             return slot.Value;
         }
         // Seen first: only remembered, so that a value met once costs no sharing.
@@ -911,6 +921,26 @@ public:
 private:
     static constexpr size_t SlotCount = 1024;
     static constexpr qsizetype MaxLength = qsizetype(16 / sizeof(Unit));
+
+    // Up to 16 bytes as two words that, with the length, identify them: fixed
+    // size loads (overlapping for odd lengths), no byte-wise copy to read back.
+    static void Pack(const unsigned char *p, size_t bytes, uint64_t words[2])
+    {
+        if (bytes >= 8) {
+            std::memcpy(&words[0], p, 8);
+            std::memcpy(&words[1], p + bytes - 8, 8);
+        } else if (bytes >= 4) {
+            uint32_t head;
+            uint32_t tail;
+            std::memcpy(&head, p, 4);
+            std::memcpy(&tail, p + bytes - 4, 4);
+            words[0] = head | (uint64_t(tail) << 32);
+            words[1] = 0;
+        } else {
+            words[0] = p[0] | (uint64_t(p[bytes / 2]) << 8) | (uint64_t(p[bytes - 1]) << 16);
+            words[1] = 0;
+        }
+    }
 
     struct TSlot
     {
