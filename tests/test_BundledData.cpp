@@ -41,16 +41,18 @@ TEST_F(BundledData, EveryLedBindsWithItsCurvesAndPicture)
         EXPECT_EQ(led.HasFluxCurve(), !led.Data()->CurveLuxCurrent.isEmpty());
         EXPECT_EQ(led.HasTempCurve(), !led.Data()->CurveLuxTemp.isEmpty());
         EXPECT_EQ(led.HasAngleCurve(), !led.Data()->CurveLuxAngle.isEmpty());
-        if (led.VTMode() == vtmMultiply || led.VTMode() == vtmAdd)
+        if (led.VTMode() == vtmMultiply || led.VTMode() == vtmAdd) {
             EXPECT_NE(led.Curve(TLEDCurve::VT), nullptr);
+        }
         EXPECT_TRUE(led.IsCalculable());
         EXPECT_GT(led.Flux(led.NominalCurrent()), 0);
 
         const TLEDBitmapsCacheItem *picture = nullptr;
         ASSERT_NO_THROW(picture = GetLEDPicture(led.Data()->Id));
         ASSERT_NE(picture, nullptr);
-        if (!led.Data()->Picture.isEmpty() || !led.Data()->PngPicture.isEmpty())
+        if (!led.Data()->Picture.isEmpty() || !led.Data()->PngPicture.isEmpty()) {
             EXPECT_FALSE(picture->Bitmap.isNull());
+        }
 
         bool fatal = false;
         QString report;

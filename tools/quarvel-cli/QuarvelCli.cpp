@@ -290,7 +290,10 @@ int Check(const QStringList &arguments)
     OpenData(options);
     const auto led = BindLED(options);
     QString out;
-    led->CheckData([&](const QString &text, TCheckSeverity severity) { out += SeverityName(severity) + u": " + text + u'\n'; },
+    led->CheckData(
+        [&](const QString &text, TCheckSeverity severity) {
+            out += SeverityName(severity) + QStringLiteral(": ") + text + u'\n';
+        },
         [&](const QString &title) { out += u'[' + title + QStringLiteral("]\n"); });
     WriteStandardOutput(out.toUtf8());
     return ToolExitSuccess;
