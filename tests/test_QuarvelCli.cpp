@@ -43,7 +43,8 @@ TRun RunCli(const QStringList &arguments)
 
 std::string Describe(const QStringList &arguments, const TRun &run)
 {
-    return (arguments.join(u' ') + QStringLiteral(" -> exit %1\nout: %2\nerr: %3").arg(run.ExitCode).arg(run.Out, run.Err))
+    return (
+        arguments.join(u' ') + QStringLiteral(" -> exit %1\nout: %2\nerr: %3").arg(run.ExitCode).arg(run.Out, run.Err))
         .toStdString();
 }
 
@@ -92,8 +93,8 @@ TEST(QuarvelCli, CalcOptionsChangeTheWorkingPoint)
     const QStringList base { QStringLiteral("calc"), QStringLiteral("--led"), QStringLiteral("QN-P35") };
     const QString one = Output(WithData(base + QStringList { QStringLiteral("--current"), QStringLiteral("350") }));
     // Four LEDs at four times the current: four times the flux and power, the same voltage.
-    const QString four = Output(WithData(base
-        + QStringList { QStringLiteral("--current=1400,0"), QStringLiteral("--count"), QStringLiteral("4") }));
+    const QString four = Output(WithData(
+        base + QStringList { QStringLiteral("--current=1400,0"), QStringLiteral("--count"), QStringLiteral("4") }));
     EXPECT_EQ(Field(one, QStringLiteral("Current")), 350.0);
     EXPECT_NEAR(Field(four, QStringLiteral("Flux")), 4 * Field(one, QStringLiteral("Flux")), 0.3);
     EXPECT_EQ(Field(four, QStringLiteral("Voltage")), Field(one, QStringLiteral("Voltage")));
@@ -104,7 +105,8 @@ TEST(QuarvelCli, CalcOptionsChangeTheWorkingPoint)
     EXPECT_TRUE(k2.contains(QStringLiteral("\nBin: k2\n"))) << k2.toStdString();
     EXPECT_LT(Field(k2, QStringLiteral("Flux")), Field(k5, QStringLiteral("Flux")));
     const QString hot = Output(WithData(base
-        + QStringList { QStringLiteral("--current"), QStringLiteral("350"), QStringLiteral("--temp"), QStringLiteral("85") }));
+        + QStringList {
+            QStringLiteral("--current"), QStringLiteral("350"), QStringLiteral("--temp"), QStringLiteral("85") }));
     EXPECT_TRUE(hot.contains(QStringLiteral("\nTemperature: 85.0 °C\n"))) << hot.toStdString();
     EXPECT_LT(Field(hot, QStringLiteral("Flux")), Field(one, QStringLiteral("Flux")));
     EXPECT_LT(Field(hot, QStringLiteral("Voltage")), Field(one, QStringLiteral("Voltage")));
@@ -116,11 +118,12 @@ TEST(QuarvelCli, CurrentFromVoltageMeetsCalc)
     const QString calc = Output(WithData(QStringList { QStringLiteral("calc") } + led
         + QStringList { QStringLiteral("--current"), QStringLiteral("700") }));
     const QString voltage = QString::number(Field(calc, QStringLiteral("Voltage")));
-    const QString direct = Output(WithData(QStringList { QStringLiteral("ifromu"), QStringLiteral("--voltage"), voltage } + led));
+    const QString direct
+        = Output(WithData(QStringList { QStringLiteral("ifromu"), QStringLiteral("--voltage"), voltage } + led));
     EXPECT_NEAR(Field(direct, QStringLiteral("Current")), 700, 15) << direct.toStdString();
     // A series resistance takes part of the supply voltage: less current.
-    const QString resisted = Output(WithData(QStringList { QStringLiteral("ifromu"), QStringLiteral("--voltage"), voltage,
-                                                 QStringLiteral("--resistance"), QStringLiteral("0,5") }
+    const QString resisted = Output(WithData(QStringList { QStringLiteral("ifromu"), QStringLiteral("--voltage"),
+                                                 voltage, QStringLiteral("--resistance"), QStringLiteral("0,5") }
         + led));
     EXPECT_LT(Field(resisted, QStringLiteral("Current")), Field(direct, QStringLiteral("Current")));
 }
@@ -131,17 +134,17 @@ TEST(QuarvelCli, CurveValuesAreTheCurveFile)
     const auto curve = SplineFabric::LoadFromFile(CurveFile);
     ASSERT_GE(curve->Count(), 2);
     const double mid = (curve->XMin() + curve->XMax()) / 2;
-    const QString out = Output({ QStringLiteral("curve"), CurveFile, QStringLiteral("350"),
-        FloatToStr(mid, u',') });
-    const QString expected = QStringLiteral("350 %1\n%2 %3\n")
-                                 .arg(FloatToStr(curve->Value(350), u'.'), FloatToStr(mid, u'.'),
-                                     FloatToStr(curve->Value(mid), u'.'));
+    const QString out = Output({ QStringLiteral("curve"), CurveFile, QStringLiteral("350"), FloatToStr(mid, u',') });
+    const QString expected
+        = QStringLiteral("350 %1\n%2 %3\n")
+              .arg(FloatToStr(curve->Value(350), u'.'), FloatToStr(mid, u'.'), FloatToStr(curve->Value(mid), u'.'));
     EXPECT_EQ(out, expected);
 }
 
 TEST(QuarvelCli, CheckReportHasSectionsAndSeverities)
 {
-    const QString out = Output(WithData({ QStringLiteral("check"), QStringLiteral("--led"), QStringLiteral("QN-P35") }));
+    const QString out
+        = Output(WithData({ QStringLiteral("check"), QStringLiteral("--led"), QStringLiteral("QN-P35") }));
     const QStringList lines = out.split(u'\n', Qt::SkipEmptyParts);
     ASSERT_GE(lines.size(), 10);
     EXPECT_EQ(lines[0], QStringLiteral("[Общее]"));
@@ -164,8 +167,8 @@ TEST(QuarvelCli, TableIsTheGoldenFile)
         GTEST_SKIP() << "rewrote " << GoldenTable.toStdString();
     }
     QFile file(GoldenTable);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "run with QUARVEL_UPDATE_GOLDEN=1 to write "
-                                                << GoldenTable.toStdString();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly))
+        << "run with QUARVEL_UPDATE_GOLDEN=1 to write " << GoldenTable.toStdString();
     EXPECT_EQ(out.toStdString(), QString::fromUtf8(file.readAll()).toStdString());
 }
 

@@ -114,8 +114,8 @@ std::unique_ptr<TAppLED> BindLED(const TToolCommandLine &options)
     if (options.IsSet(CountOption.Name)) {
         const double count = ParseNumber(options.Value(CountOption.Name), QStringLiteral("--count"));
         if (count < 1 || count > 1000000 || count != std::floor(count))
-            throw EToolUsageError(
-                QStringLiteral("--count: not a whole number of LEDs from 1: \"%1\"").arg(options.Value(CountOption.Name)));
+            throw EToolUsageError(QStringLiteral("--count: not a whole number of LEDs from 1: \"%1\"")
+                                      .arg(options.Value(CountOption.Name)));
         led->SetCount(int(count));
     }
     return led;
@@ -132,7 +132,8 @@ QString LedTitle(const TLED &led)
 int Calc(const QStringList &arguments)
 {
     TToolCommandLine options({ DataOption, LedOption,
-        { QStringLiteral("bin"), QChar(), QStringLiteral("BIN"), QStringLiteral("the bin (default: the highest known)") },
+        { QStringLiteral("bin"), QChar(), QStringLiteral("BIN"),
+            QStringLiteral("the bin (default: the highest known)") },
         { QStringLiteral("current"), QChar(), QStringLiteral("MA"),
             QStringLiteral("total current in mA (default: the nominal current of each LED)") },
         CountOption,
@@ -153,14 +154,15 @@ int Calc(const QStringList &arguments)
     OpenData(options);
     const auto led = BindLED(options);
     if (!led->IsCalculable())
-        throw Exception(QStringLiteral("LED \"%1\" cannot be calculated (bin \"%2\")").arg(led->Name(), led->BinName()));
+        throw Exception(
+            QStringLiteral("LED \"%1\" cannot be calculated (bin \"%2\")").arg(led->Name(), led->BinName()));
 
     const double total = options.IsSet(QStringLiteral("current")) ? current : led->NominalCurrent() * led->Count();
     // Outside the flux–current curve the program shows no result either.
     if (total < led->MinCurrent() || total > led->MaxCurrent())
-        throw Exception(QStringLiteral("current %1 mA outside the LED's range %2..%3 mA")
-                            .arg(Number(total, u"0.0"), Number(led->MinCurrent(), u"0.0"),
-                                Number(led->MaxCurrent(), u"0.0")));
+        throw Exception(
+            QStringLiteral("current %1 mA outside the LED's range %2..%3 mA")
+                .arg(Number(total, u"0.0"), Number(led->MinCurrent(), u"0.0"), Number(led->MaxCurrent(), u"0.0")));
     if (withTemp) {
         if (!led->HasTempCurve())
             throw Exception(QStringLiteral("LED \"%1\" has no flux–temperature curve").arg(led->Name()));
