@@ -1,0 +1,216 @@
+// quarvel-cli run as a program over the bundled container: its commands, its
+// errors, and the golden table of the bundled library.
+
+#include "app/FloatFormat.h"
+#include "model/SplineFab.h"
+#include "model/SplineFormats.h"
+#include "model/SplineUnit.h"
+#include "support/TempDir.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString Container = QStringLiteral(QUARVEL_DATA_CONTAINER);
+const QString GoldenTable = QStringLiteral(QUARVEL_TEST_DATA "/table.csv");
+const QString CurveFile = QStringLiteral(QUARVEL_DATA_SOURCE "/Curves/QN-P35_fi.spl");
+
+struct TRun
+{
+    int ExitCode = -1;
+    QString Out;
+    QString Err;
+};
+
+TRun RunCli(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral(QUARVEL_CLI), arguments);
+    process.closeWriteChannel();
+    TRun run;
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
+        return run; // a crash or a hang is never an exit code
+    run.ExitCode = process.exitCode();
+    run.Out = QString::fromUtf8(process.readAllStandardOutput());
+    run.Err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+std::string Describe(const QStringList &arguments, const TRun &run)
+{
+    return (
+        arguments.join(u' ') + QStringLiteral(" -> exit %1\nout: %2\nerr: %3").arg(run.ExitCode).arg(run.Out, run.Err))
+        .toStdString();
+}
+
+QStringList WithData(QStringList arguments)
+{
+    return arguments << QStringLiteral("--data") << Container;
+}
+
+// Runs a command that must succeed and gives its output.
+QString Output(const QStringList &arguments)
+{
+    const TRun run = RunCli(arguments);
+    EXPECT_EQ(run.ExitCode, 0) << Describe(arguments, run);
+    EXPECT_TRUE(run.Err.isEmpty()) << Describe(arguments, run);
+    return run.Out;
+}
+
+// The value of "Key: value" in the output, without its unit.
+double Field(const QString &output, const QString &key)
+{
+    const QRegularExpression line(QStringLiteral("^%1: ([-0-9.]+)").arg(key), QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch match = line.match(output);
+    EXPECT_TRUE(match.hasMatch()) << key.toStdString() << " in " << output.toStdString();
+    return match.captured(1).toDouble();
+}
+
+TEST(QuarvelCli, CalcAtTheDefaultWorkingPoint)
+{
+    const QString out = Output(WithData({ QStringLiteral("calc"), QStringLiteral("--led"), QStringLiteral("QN-P35") }));
+    // The highest known bin, the nominal current (flux = bin flux), one LED, no temperature.
+    EXPECT_TRUE(out.contains(QStringLiteral("\nBin: K5\n"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("\nCount: 1\n"))) << out.toStdString();
+    EXPECT_FALSE(out.contains(QStringLiteral("Temperature"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QRegularExpression(QStringLiteral("\nFlux: \\d+\\.\\d lm\n")))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QRegularExpression(QStringLiteral("\nPower: \\d+\\.\\d W\n")))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QRegularExpression(QStringLiteral("\nEfficacy: \\d+\\.\\d lm/W\n")))) << out.toStdString();
+    const double flux = Field(out, QStringLiteral("Flux"));
+    const double power = Field(out, QStringLiteral("Power"));
+    EXPECT_GT(flux, 100);
+    EXPECT_GT(power, 0);
+    EXPECT_NEAR(Field(out, QStringLiteral("Efficacy")), flux / power, flux / power * 0.1);
+}
+
+TEST(QuarvelCli, CalcOptionsChangeTheWorkingPoint)
+{
+    const QStringList base { QStringLiteral("calc"), QStringLiteral("--led"), QStringLiteral("QN-P35") };
+    const QString one = Output(WithData(base + QStringList { QStringLiteral("--current"), QStringLiteral("350") }));
+    // Four LEDs at four times the current: four times the flux and power, the same voltage.
+    const QString four = Output(WithData(
+        base + QStringList { QStringLiteral("--current=1400,0"), QStringLiteral("--count"), QStringLiteral("4") }));
+    EXPECT_EQ(Field(one, QStringLiteral("Current")), 350.0);
+    EXPECT_NEAR(Field(four, QStringLiteral("Flux")), 4 * Field(one, QStringLiteral("Flux")), 0.3);
+    EXPECT_EQ(Field(four, QStringLiteral("Voltage")), Field(one, QStringLiteral("Voltage")));
+
+    // A lower bin gives less; a hot LED gives less light and a lower voltage.
+    const QString k2 = Output(WithData(base + QStringList { QStringLiteral("--bin"), QStringLiteral("k2") }));
+    const QString k5 = Output(WithData(base));
+    EXPECT_TRUE(k2.contains(QStringLiteral("\nBin: k2\n"))) << k2.toStdString();
+    EXPECT_LT(Field(k2, QStringLiteral("Flux")), Field(k5, QStringLiteral("Flux")));
+    const QString hot = Output(WithData(base
+        + QStringList {
+            QStringLiteral("--current"), QStringLiteral("350"), QStringLiteral("--temp"), QStringLiteral("85") }));
+    EXPECT_TRUE(hot.contains(QStringLiteral("\nTemperature: 85.0 °C\n"))) << hot.toStdString();
+    EXPECT_LT(Field(hot, QStringLiteral("Flux")), Field(one, QStringLiteral("Flux")));
+    EXPECT_LT(Field(hot, QStringLiteral("Voltage")), Field(one, QStringLiteral("Voltage")));
+}
+
+TEST(QuarvelCli, CurrentFromVoltageMeetsCalc)
+{
+    const QStringList led { QStringLiteral("--led"), QStringLiteral("QN-P35") };
+    const QString calc = Output(WithData(QStringList { QStringLiteral("calc") } + led
+        + QStringList { QStringLiteral("--current"), QStringLiteral("700") }));
+    const QString voltage = QString::number(Field(calc, QStringLiteral("Voltage")));
+    const QString direct
+        = Output(WithData(QStringList { QStringLiteral("ifromu"), QStringLiteral("--voltage"), voltage } + led));
+    EXPECT_NEAR(Field(direct, QStringLiteral("Current")), 700, 15) << direct.toStdString();
+    // A series resistance takes part of the supply voltage: less current.
+    const QString resisted = Output(WithData(QStringList { QStringLiteral("ifromu"), QStringLiteral("--voltage"),
+                                                 voltage, QStringLiteral("--resistance"), QStringLiteral("0,5") }
+        + led));
+    EXPECT_LT(Field(resisted, QStringLiteral("Current")), Field(direct, QStringLiteral("Current")));
+}
+
+TEST(QuarvelCli, CurveValuesAreTheCurveFile)
+{
+    RegisterCurveFormats();
+    const auto curve = SplineFabric::LoadFromFile(CurveFile);
+    ASSERT_GE(curve->Count(), 2);
+    const double mid = (curve->XMin() + curve->XMax()) / 2;
+    const QString out = Output({ QStringLiteral("curve"), CurveFile, QStringLiteral("350"), FloatToStr(mid, u',') });
+    const QString expected
+        = QStringLiteral("350 %1\n%2 %3\n")
+              .arg(FloatToStr(curve->Value(350), u'.'), FloatToStr(mid, u'.'), FloatToStr(curve->Value(mid), u'.'));
+    EXPECT_EQ(out, expected);
+}
+
+TEST(QuarvelCli, CheckReportHasSectionsAndSeverities)
+{
+    const QString out
+        = Output(WithData({ QStringLiteral("check"), QStringLiteral("--led"), QStringLiteral("QN-P35") }));
+    const QStringList lines = out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 10);
+    EXPECT_EQ(lines[0], QStringLiteral("[Общее]"));
+    EXPECT_EQ(lines[1], QStringLiteral("ok: ПОДКЛЮЧЕН файл данных"));
+    EXPECT_EQ(lines[2], QStringLiteral("ok: СИД НАЙДЕН в библиотеке"));
+    const QRegularExpression line(QStringLiteral("^(\\[.+\\]|(ok|warning|error|fatal): .+)$"));
+    for (const QString &text : lines)
+        EXPECT_TRUE(line.match(text).hasMatch()) << text.toStdString();
+    EXPECT_FALSE(out.contains(QStringLiteral("\nfatal: ")));
+}
+
+TEST(QuarvelCli, TableIsTheGoldenFile)
+{
+    const QString out = Output(WithData({ QStringLiteral("table") }));
+    ASSERT_TRUE(out.startsWith(QStringLiteral("Name,FullName,")));
+    if (qEnvironmentVariable("QUARVEL_UPDATE_GOLDEN") == u"1") {
+        QFile file(GoldenTable);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(out.toUtf8());
+        GTEST_SKIP() << "rewrote " << GoldenTable.toStdString();
+    }
+    QFile file(GoldenTable);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly))
+        << "run with QUARVEL_UPDATE_GOLDEN=1 to write " << GoldenTable.toStdString();
+    EXPECT_EQ(out.toStdString(), QString::fromUtf8(file.readAll()).toStdString());
+}
+
+TEST(QuarvelCli, ErrorsGiveOneLineAndAFailingExitCode)
+{
+    TempDir dir;
+    const QString broken = dir.write(QStringLiteral("broken.container"), QByteArray("not a container at all\n", 23));
+    const QString calc = QStringLiteral("calc");
+    const QString led = QStringLiteral("--led");
+    const struct
+    {
+        QStringList Arguments;
+        QString Culprit;
+    } cases[] = {
+        { WithData({ calc, led, QStringLiteral("NO-SUCH-LED") }), QStringLiteral("NO-SUCH-LED") },
+        { WithData({ QStringLiteral("check"), led, QStringLiteral("NO-SUCH-LED") }), QStringLiteral("NO-SUCH-LED") },
+        { WithData({ calc, led, QStringLiteral("QN-P35"), QStringLiteral("--bin"), QStringLiteral("Z9") }),
+            QStringLiteral("Z9") },
+        { WithData({ calc, led, QStringLiteral("QN-P35"), QStringLiteral("--current"), QStringLiteral("abc") }),
+            QStringLiteral("abc") },
+        { WithData({ calc, led, QStringLiteral("QN-P35"), QStringLiteral("--current"), QStringLiteral("99999") }),
+            QStringLiteral("99999") },
+        { WithData({ calc, led, QStringLiteral("QN-P35"), QStringLiteral("--count"), QStringLiteral("0") }),
+            QStringLiteral("--count") },
+        { WithData({ QStringLiteral("ifromu"), led, QStringLiteral("QN-P35"), QStringLiteral("--voltage"),
+              QStringLiteral("3.1.2") }),
+            QStringLiteral("3.1.2") },
+        { { calc, led, QStringLiteral("QN-P35"), QStringLiteral("--data"), dir.file(QStringLiteral("missing")) },
+            QStringLiteral("missing") },
+        { { QStringLiteral("table"), QStringLiteral("--data"), broken }, QStringLiteral("broken.container") },
+        { { QStringLiteral("curve"), broken, QStringLiteral("1") }, QStringLiteral("broken.container") },
+        { { QStringLiteral("curve"), CurveFile, QStringLiteral("x") }, QStringLiteral("\"x\"") },
+        { { QStringLiteral("frobnicate") }, QStringLiteral("frobnicate") },
+    };
+    for (const auto &c : cases) {
+        const TRun run = RunCli(c.Arguments);
+        EXPECT_GT(run.ExitCode, 0) << Describe(c.Arguments, run);
+        EXPECT_TRUE(run.Out.isEmpty()) << Describe(c.Arguments, run);
+        EXPECT_TRUE(run.Err.startsWith(QStringLiteral("quarvel-cli: "))) << Describe(c.Arguments, run);
+        EXPECT_EQ(run.Err.count(u'\n'), 1) << Describe(c.Arguments, run);
+        EXPECT_TRUE(run.Err.contains(c.Culprit)) << Describe(c.Arguments, run);
+    }
+}
+
+} // namespace
