@@ -202,3 +202,41 @@ QString ToolVersionText(const QString &toolName)
 {
     return toolName + u' ' + QStringLiteral(QUARVEL_PRODUCT_VERSION);
 }
+
+void PrintToolHelp(const QString &head, const TToolCommandLine &options, const QString &tail)
+{
+    WriteStandardOutput((head + QStringLiteral("Options:\n") + options.OptionsHelp() + tail).toUtf8());
+}
+
+int RunToolCommands(const QStringList &arguments, const QString &toolName, const QString &mainHelp,
+                    const QList<TToolCommand> &commands)
+{
+    QStringList names;
+    for (const TToolCommand &command : commands)
+        names.append(command.Name);
+    // "a, b or c"
+    QString list = names.join(QStringLiteral(", "));
+    if (names.size() > 1)
+        list = names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" or ") + names.last();
+
+    if (arguments.isEmpty() || arguments[0].startsWith(u'-')) {
+        TToolCommandLine options({
+            { QStringLiteral("version"), QChar(), QString(), QStringLiteral("show the version and exit") },
+        });
+        options.Parse(arguments);
+        if (options.HelpRequested()) {
+            PrintToolHelp(mainHelp, options);
+            return ToolExitSuccess;
+        }
+        if (options.IsSet(QStringLiteral("version"))) {
+            WriteStandardOutput((ToolVersionText(toolName) + u'\n').toUtf8());
+            return ToolExitSuccess;
+        }
+        throw EToolUsageError(QStringLiteral("missing command: %1 (see --help)").arg(list));
+    }
+    const QString &name = arguments[0];
+    for (const TToolCommand &command : commands)
+        if (command.Name == name)
+            return command.Run(arguments.mid(1));
+    throw EToolUsageError(QStringLiteral("unknown command \"%1\": %2 (see --help)").arg(name, list));
+}

@@ -92,3 +92,18 @@ void WriteWholeFile(const QString &fileName, QByteArrayView bytes);
 
 // "name version", the answer to --version.
 QString ToolVersionText(const QString &toolName);
+
+// Writes a help text: its head, the options, then its tail.
+void PrintToolHelp(const QString &head, const TToolCommandLine &options, const QString &tail = QString());
+
+struct TToolCommand
+{
+    QString Name;
+    std::function<int(const QStringList &)> Run;
+};
+
+// The body of a tool made of commands: the first argument names the command,
+// which runs with the rest. Without one, --help prints mainHelp and --version
+// the version; anything else is a usage error that lists the commands.
+int RunToolCommands(const QStringList &arguments, const QString &toolName, const QString &mainHelp,
+                    const QList<TToolCommand> &commands);

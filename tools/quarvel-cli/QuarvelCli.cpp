@@ -48,11 +48,6 @@ const TToolOption LedOption { QStringLiteral("led"), QChar(), QStringLiteral("NA
 const TToolOption CountOption { QStringLiteral("count"), QChar(), QStringLiteral("N"),
     QStringLiteral("number of LEDs in parallel (default 1)") };
 
-void PrintHelp(const QString &head, const TToolCommandLine &options)
-{
-    WriteStandardOutput((head + QStringLiteral("Options:\n") + options.OptionsHelp()).toUtf8());
-}
-
 // A number as a user types it, with "." or "," as the decimal separator.
 double ParseNumber(const QString &text, const QString &what)
 {
@@ -141,7 +136,7 @@ int Calc(const QStringList &arguments)
             QStringLiteral("temperature in °C (default: none, the binning conditions)") } });
     options.Parse(arguments);
     if (options.HelpRequested()) {
-        PrintHelp(QStringLiteral("Usage: quarvel-cli calc [--data CONTAINER] --led NAME [--bin BIN] [--current MA] "
+        PrintToolHelp(QStringLiteral("Usage: quarvel-cli calc [--data CONTAINER] --led NAME [--bin BIN] [--current MA] "
                                  "[--count N] [--temp C]\n"
                                  "Flux, voltage, power and efficacy of the LEDs at the working point.\n\n"),
             options);
@@ -206,7 +201,7 @@ int IFromU(const QStringList &arguments)
         CountOption });
     options.Parse(arguments);
     if (options.HelpRequested()) {
-        PrintHelp(QStringLiteral("Usage: quarvel-cli ifromu [--data CONTAINER] --led NAME --voltage V "
+        PrintToolHelp(QStringLiteral("Usage: quarvel-cli ifromu [--data CONTAINER] --led NAME --voltage V "
                                  "[--resistance OHM] [--count N]\n"
                                  "The total current the LEDs draw from a supply through a series resistance.\n\n"),
             options);
@@ -233,7 +228,7 @@ int Curve(const QStringList &arguments)
     TToolCommandLine options({});
     options.Parse(arguments);
     if (options.HelpRequested()) {
-        PrintHelp(QStringLiteral("Usage: quarvel-cli curve FILE X...\n"
+        PrintToolHelp(QStringLiteral("Usage: quarvel-cli curve FILE X...\n"
                                  "Writes \"X Y\" for each X: the value of the curve in FILE (binary or XML).\n\n"),
             options);
         return ToolExitSuccess;
@@ -282,7 +277,7 @@ int Check(const QStringList &arguments)
     TToolCommandLine options({ DataOption, LedOption });
     options.Parse(arguments);
     if (options.HelpRequested()) {
-        PrintHelp(QStringLiteral("Usage: quarvel-cli check [--data CONTAINER] --led NAME\n"
+        PrintToolHelp(QStringLiteral("Usage: quarvel-cli check [--data CONTAINER] --led NAME\n"
                                  "The check report of the LED's library data: a line \"[section]\" per section and\n"
                                  "a line \"SEVERITY: text\" per item, SEVERITY being ok, warning, error or fatal.\n\n"),
             options);
@@ -315,7 +310,7 @@ int Table(const QStringList &arguments)
     TToolCommandLine options({ DataOption });
     options.Parse(arguments);
     if (options.HelpRequested()) {
-        PrintHelp(QStringLiteral("Usage: quarvel-cli table [--data CONTAINER]\n"
+        PrintToolHelp(QStringLiteral("Usage: quarvel-cli table [--data CONTAINER]\n"
                                  "Every LED of the library, in library order, at its maximum current, highest known\n"
                                  "bin and 25 °C, as CSV; a value the LED cannot give is left empty.\n\n"),
             options);
@@ -358,35 +353,12 @@ int Main(const QStringList &arguments)
     app->SetAppName(ProgramName);
     RegisterCurveFormats();
 
-    if (arguments.isEmpty() || arguments[0].startsWith(u'-')) {
-        TToolCommandLine options({
-            { QStringLiteral("version"), QChar(), QString(), QStringLiteral("show the version and exit") },
-        });
-        options.Parse(arguments);
-        if (options.HelpRequested()) {
-            PrintHelp(MainHelp, options);
-            return ToolExitSuccess;
-        }
-        if (options.IsSet(QStringLiteral("version"))) {
-            WriteStandardOutput((ToolVersionText(ToolName) + u'\n').toUtf8());
-            return ToolExitSuccess;
-        }
-        throw EToolUsageError(QStringLiteral("missing command: calc, ifromu, curve, check or table (see --help)"));
-    }
-    const QString command = arguments[0];
-    const QStringList rest = arguments.mid(1);
-    if (command == u"calc")
-        return Calc(rest);
-    if (command == u"ifromu")
-        return IFromU(rest);
-    if (command == u"curve")
-        return Curve(rest);
-    if (command == u"check")
-        return Check(rest);
-    if (command == u"table")
-        return Table(rest);
-    throw EToolUsageError(
-        QStringLiteral("unknown command \"%1\": calc, ifromu, curve, check or table (see --help)").arg(command));
+    return RunToolCommands(arguments, ToolName, MainHelp,
+                           { { QStringLiteral("calc"), Calc },
+                             { QStringLiteral("ifromu"), IFromU },
+                             { QStringLiteral("curve"), Curve },
+                             { QStringLiteral("check"), Check },
+                             { QStringLiteral("table"), Table } });
 }
 
 } // namespace

@@ -59,11 +59,6 @@ const QString ExtractHelp
                      "are the same, letter case does not count, a leading \".\\\" is dropped.\n"
                      "\n");
 
-void PrintHelp(const QString &head, const TToolCommandLine &options, const QString &tail = QString())
-{
-    WriteStandardOutput((head + QStringLiteral("Options:\n") + options.OptionsHelp() + tail).toUtf8());
-}
-
 // Container errors name the container; the reader's own messages do not.
 template<typename TBody> auto WithContainer(const QString &fileName, TBody body)
 {
@@ -94,7 +89,7 @@ int Create(const QStringList &arguments)
     });
     options.Parse(arguments);
     if (options.HelpRequested()) {
-        PrintHelp(CreateHelp, options, CreateHelpEnd);
+        PrintToolHelp(CreateHelp, options, CreateHelpEnd);
         return ToolExitSuccess;
     }
     options.ExpectPositional({ QStringLiteral("CONTAINER"), QStringLiteral("DIR") });
@@ -144,7 +139,7 @@ int List(const QStringList &arguments)
     TToolCommandLine options({});
     options.Parse(arguments);
     if (options.HelpRequested()) {
-        PrintHelp(ListHelp, options);
+        PrintToolHelp(ListHelp, options);
         return ToolExitSuccess;
     }
     options.ExpectPositional({ QStringLiteral("CONTAINER") });
@@ -175,7 +170,7 @@ int Extract(const QStringList &arguments)
     });
     options.Parse(arguments);
     if (options.HelpRequested()) {
-        PrintHelp(ExtractHelp, options);
+        PrintToolHelp(ExtractHelp, options);
         return ToolExitSuccess;
     }
     options.ExpectPositional({ QStringLiteral("CONTAINER"), QStringLiteral("NAME") });
@@ -196,30 +191,10 @@ int Extract(const QStringList &arguments)
 
 int Main(const QStringList &arguments)
 {
-    if (arguments.isEmpty() || arguments[0].startsWith(u'-')) {
-        TToolCommandLine options({
-            { QStringLiteral("version"), QChar(), QString(), QStringLiteral("show the version and exit") },
-        });
-        options.Parse(arguments);
-        if (options.HelpRequested()) {
-            PrintHelp(MainHelp, options);
-            return ToolExitSuccess;
-        }
-        if (options.IsSet(QStringLiteral("version"))) {
-            WriteStandardOutput((ToolVersionText(ToolName) + u'\n').toUtf8());
-            return ToolExitSuccess;
-        }
-        throw EToolUsageError(QStringLiteral("missing command: create, list or extract (see --help)"));
-    }
-    const QString command = arguments[0];
-    const QStringList rest = arguments.mid(1);
-    if (command == u"create")
-        return Create(rest);
-    if (command == u"list")
-        return List(rest);
-    if (command == u"extract")
-        return Extract(rest);
-    throw EToolUsageError(QStringLiteral("unknown command \"%1\": create, list or extract (see --help)").arg(command));
+    return RunToolCommands(arguments, ToolName, MainHelp,
+                           { { QStringLiteral("create"), Create },
+                             { QStringLiteral("list"), List },
+                             { QStringLiteral("extract"), Extract } });
 }
 
 } // namespace
