@@ -466,6 +466,25 @@ TEST_F(Binding, FoundLEDTakesItsRecordAndCurves)
     EXPECT_FALSE(led.IsCalculable());
 }
 
+TEST_F(Binding, OptionalDataFileKeepsTheErrorInsteadOfRaising)
+{
+    ResetGlobalDataForTesting();
+    const QString missing = FDir.file(QStringLiteral("none.container"));
+    EXPECT_THROW(TLED { missing }, Exception);
+
+    TAppLED led(missing, TLED::TDataFile::Optional);
+    EXPECT_EQ(led.OpenError(), QStringLiteral("no Container and no TQuarvelLibrary initialized"));
+    EXPECT_EQ(GlobalLibrary, nullptr);
+    led.SetFamily(QStringLiteral("Alpha")); // no library: the LED stays unbound
+    EXPECT_EQ(led.Data(), nullptr);
+    EXPECT_EQ(led.Flux(350), 0);
+
+    // Once the data exists, an optional LED opens it like any other.
+    OpenTestData(FDir, BindingCells());
+    TLED bound(QString(), TLED::TDataFile::Optional);
+    EXPECT_TRUE(bound.OpenError().isEmpty());
+}
+
 TEST_F(Binding, UnknownNameClearsTheLED)
 {
     TLED led;

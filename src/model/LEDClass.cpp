@@ -50,10 +50,16 @@ QString ErrorText(const std::exception &e)
 
 } // namespace
 
-TLED::TLED(const QString &containerPath)
+TLED::TLED(const QString &containerPath, TDataFile dataFile)
     : FContainerPath(containerPath)
 {
-    OpenDataContainer(containerPath);
+    try {
+        OpenDataContainer(containerPath);
+    } catch (const Exception &e) {
+        if (dataFile == TDataFile::Required)
+            throw;
+        FOpenError = e.Message();
+    }
 }
 
 TLED::~TLED() = default;

@@ -71,10 +71,16 @@ struct TLEDState
 class TLED
 {
 public:
+    // How a new LED takes a data file that cannot be opened.
+    enum class TDataFile {
+        Required, // the error is raised
+        Optional, // the LED exists unbound; the error is kept in OpenError
+    };
     // Opens the shared data container and the library unless they are open:
     // from containerPath, or from the usual places when it is empty. Raises
-    // when there is no data file (see OpenDataContainer).
-    explicit TLED(const QString &containerPath = QString());
+    // when there is no data file (see OpenDataContainer) unless the data file
+    // is optional.
+    explicit TLED(const QString &containerPath = QString(), TDataFile dataFile = TDataFile::Required);
     virtual ~TLED();
     TLED(const TLED &) = delete;
     TLED &operator=(const TLED &) = delete;
@@ -190,6 +196,8 @@ public:
     void SetVTDependency(uint8_t mode, float k, float t);
 
     const QString &ContainerPath() const { return FContainerPath; }
+    // Why the data file could not be opened when it was optional; empty otherwise.
+    const QString &OpenError() const { return FOpenError; }
     const QString &Name() const { return FName; }
     const QString &BinName() const { return FBinName; }
     double BinFlux() const { return FBinFlux; }
@@ -258,6 +266,7 @@ private:
     std::vector<THandlerEntry> FHandlers;
     QString FBinningTemp;
     QString FContainerPath;
+    QString FOpenError;
 };
 
 template<class T> void TLED::AddChangeHandler(T *owner, void (T::*handler)(TLED *))

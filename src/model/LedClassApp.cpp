@@ -354,8 +354,8 @@ QString CheckSizeText(qint64 size)
     return FormatFloat(value, u"0.00") + QString::fromUtf16(units[unit]);
 }
 
-TAppLED::TAppLED(const QString &containerPath)
-    : TLED(containerPath)
+TAppLED::TAppLED(const QString &containerPath, TDataFile dataFile)
+    : TLED(containerPath, dataFile)
 { }
 
 const QImage *TAppLED::Picture() const

@@ -32,7 +32,7 @@ QString CheckSizeText(qint64 size);
 class TAppLED : public TLED
 {
 public:
-    explicit TAppLED(const QString &containerPath = QString());
+    explicit TAppLED(const QString &containerPath = QString(), TDataFile dataFile = TDataFile::Required);
 
     QString ClassName() const override { return QStringLiteral("TAppLED"); }
 

@@ -1,7 +1,8 @@
 #pragma once
 
-// The LED check window's module. The quick-entry parser it offers lives in
-// LedRecordParser, a target without widgets, so that it is used and tested
-// without a GUI.
+// The LED check window's module. The quick-entry parser and the raw curve file
+// check it offers live in targets without widgets, so that they are used and
+// tested without a GUI.
 
 #include "windows/LedRecordParser.h"
+#include "windows/RawCurveCheck.h"
