@@ -12,16 +12,6 @@
 
 namespace {
 
-QByteArray GreenPng(int width, int height)
-{
-    QImage image(width, height, QImage::Format_ARGB32);
-    image.fill(qRgb(0, 160, 0));
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    SaveBitmapToStream(image, buffer, ifPNG);
-    return buffer.data();
-}
-
 // Pixels of the question mark's silver (antialiased edges aside).
 int SilverPixels(const QImage &image)
 {
@@ -66,7 +56,7 @@ protected:
                   "value=\"1\"/></bins></led>"
                   "<led Name=\"Plain\"><bins><bin name=\"A\" value=\"1\"/></bins></led>"
                   "</leds></library>" },
-                { QStringLiteral("p.png"), GreenPng(10, 6) } });
+                { QStringLiteral("p.png"), SolidPng(10, 6, qRgb(0, 160, 0)) } });
     }
     void TearDown() override { ResetGlobalDataForTesting(); }
 

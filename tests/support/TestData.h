@@ -5,6 +5,7 @@
 // library, picture caches) opened from them afresh.
 
 #include "TempDir.h"
+#include "library/BitmapLoader.h"
 #include "library/ContainerWriter.h"
 #include "library/QVContainer.h"
 #include "model/SplineBinary.h"
@@ -12,6 +13,7 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QImage>
 #include <QList>
 #include <QString>
 
@@ -33,6 +35,17 @@ inline QByteArray CurveFile(std::initializer_list<std::pair<double, double>> poi
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     curve.SaveToStream(buffer);
+    return buffer.data();
+}
+
+// A PNG file of one opaque colour, as LED pictures and tag images are stored.
+inline QByteArray SolidPng(int width, int height, QRgb color)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(color);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    SaveBitmapToStream(image, buffer, ifPNG);
     return buffer.data();
 }
 

@@ -1,0 +1,121 @@
+#include "toolkit/ImageList.h"
+
+#include <QHash>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QSvgRenderer>
+
+#include <vector>
+
+struct TImageList::TData
+{
+    QSize Size;
+    QStringList Sources;
+    // One renderer per image, loaded on first use.
+    mutable std::vector<std::unique_ptr<QSvgRenderer>> Renderers;
+    // Key: index and the ratio in hundredths (ratios such as 1.25 and 1.5 occur).
+    mutable QHash<QPair<int, int>, QPixmap> Pixmaps;
+
+    QSvgRenderer &Renderer(int index) const
+    {
+        auto &renderer = Renderers[size_t(index)];
+        if (!renderer)
+            renderer = std::make_unique<QSvgRenderer>(Sources[index]);
+        return *renderer;
+    }
+};
+
+namespace {
+
+int RatioKey(qreal ratio)
+{
+    return qRound(ratio * 100);
+}
+
+} // namespace
+
+TImageList::TImageList(QSize size, QStringList sources)
+    : FData(std::make_shared<TData>())
+{
+    FData->Size = size;
+    FData->Sources = std::move(sources);
+    FData->Renderers.resize(size_t(FData->Sources.size()));
+}
+
+TImageList::~TImageList() = default;
+TImageList::TImageList(const TImageList &) = default;
+TImageList &TImageList::operator=(const TImageList &) = default;
+
+int TImageList::Count() const
+{
+    return int(FData->Sources.size());
+}
+
+QSize TImageList::Size() const
+{
+    return FData->Size;
+}
+
+int TImageList::Width() const
+{
+    return FData->Size.width();
+}
+
+int TImageList::Height() const
+{
+    return FData->Size.height();
+}
+
+QImage TImageList::Image(int index, qreal devicePixelRatio) const
+{
+    if (index < 0 || index >= Count() || FData->Size.isEmpty())
+        return {};
+    if (!(devicePixelRatio > 0))
+        devicePixelRatio = 1.0;
+    const int key = RatioKey(devicePixelRatio);
+    const QSize pixels(qMax(1, qRound(Width() * key / 100.0)), qMax(1, qRound(Height() * key / 100.0)));
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QSvgRenderer &renderer = FData->Renderer(index);
+    if (renderer.isValid()) {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(pixels)));
+    }
+    image.setDevicePixelRatio(key / 100.0);
+    return image;
+}
+
+QPixmap TImageList::Pixmap(int index, qreal devicePixelRatio) const
+{
+    if (index < 0 || index >= Count())
+        return {};
+    if (!(devicePixelRatio > 0))
+        devicePixelRatio = 1.0;
+    const QPair<int, int> key(index, RatioKey(devicePixelRatio));
+    auto found = FData->Pixmaps.constFind(key);
+    if (found != FData->Pixmaps.constEnd())
+        return *found;
+    const QPixmap pixmap = QPixmap::fromImage(Image(index, devicePixelRatio));
+    FData->Pixmaps.insert(key, pixmap);
+    return pixmap;
+}
+
+void TImageList::Draw(QPainter &canvas, int x, int y, int index) const
+{
+    if (index < 0 || index >= Count())
+        return;
+    const qreal ratio = canvas.device() ? canvas.device()->devicePixelRatioF() : 1.0;
+    // The pixmap carries its ratio, so it covers Size() in logical units.
+    canvas.drawPixmap(QPoint(x, y), Pixmap(index, ratio));
+}
+
+QIcon TImageList::Icon(int index) const
+{
+    QIcon icon;
+    if (index < 0 || index >= Count())
+        return icon;
+    icon.addPixmap(Pixmap(index, 1.0));
+    icon.addPixmap(Pixmap(index, 2.0));
+    return icon;
+}
