@@ -1,18 +1,20 @@
 // The main block: builds the process-wide objects in their order, creates the
 // windows and runs the event loop until the main window closes.
 
+#include "app/AboutBox.h"
 #include "app/AppUtils.h"
 #include "app/GuiMessages.h"
+#include "app/QuitAfterFirstPaint.h"
 #include "app/ResMgr.h"
-#include "app/ResMgrMainForm.h"
 #include "app/SettingsForm.h"
 #include "app/UserMessages.h"
 #include "library/FileTypes.h"
 #include "model/SplineFormats.h"
 #include "platform/Threads.h"
+#include "windows/MainFormImages.h"
+#include "windows/QVMainFormV2.h"
 
 #include <QApplication>
-#include <QMenuBar>
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,24 +27,25 @@ constexpr int ThreadStopTimeoutMs = 2000;
 
 int RunWindows()
 {
-    TResourceManagerMainForm mainWindow;
-    mainWindow.setWindowTitle(QStringLiteral("Quarvel"));
-    mainWindow.resize(640, 480);
-    // Created hidden right after the main window, so that every later window
-    // can read its options while it is created.
-    SettingsForm = new TSettingsForm(&mainWindow);
-    QObject::connect(mainWindow.menuBar()->addAction(QStringLiteral("Настройки")), &QAction::triggered, &mainWindow,
-                     [&mainWindow] {
-                         SettingsForm->exec();
-                         mainWindow.update();
-                     });
+    // The main window first; the others are created hidden after it, in this
+    // order, so that each later window finds the ones it reads from.
+    auto mainForm = std::make_unique<TQuarvelForm>();
+    SettingsForm = new TSettingsForm(mainForm.get());
+    AboutBox = new TAboutBox(mainForm.get());
 
-    mainWindow.show();
+    TQuitAfterFirstPaint quitAfterPaint;
+    if (qEnvironmentVariableIsSet("QUARVEL_QUIT_AFTER_SHOW"))
+        mainForm->Canvas()->installEventFilter(&quitAfterPaint);
+
+    mainForm->show();
     const int result = QApplication::exec();
 
     // Windows save their placement while the settings store still exists.
+    delete AboutBox;
+    AboutBox = nullptr;
     delete SettingsForm;
     SettingsForm = nullptr;
+    mainForm.reset();
     return result;
 }
 
@@ -53,6 +56,7 @@ int main(int argc, char *argv[])
     // The platform's application object comes first: the manager's timer and
     // messages need its event loop.
     QApplication application(argc, argv);
+    QApplication::setWindowIcon(ProgramIcon());
     auto resourceManager = std::make_unique<TResourceManager>();
     MyApp = new TMyApp;
     InstallGuiMessageHandler();

@@ -1,0 +1,908 @@
+#include "windows/QVMainFormV2.h"
+
+#include "app/AboutBox.h"
+#include "app/AppUtils.h"
+#include "app/DebugMessages.h"
+#include "app/Exceptions.h"
+#include "app/Settings.h"
+#include "app/SettingsForm.h"
+#include "app/UserMessages.h"
+#include "app/WindowPlacement.h"
+#include "library/QVContainer.h"
+#include "library/QuarvelLibrary.h"
+#include "model/LedClassApp.h"
+#include "platform/Debugger.h"
+#include "toolkit/ClickLabel.h"
+#include "toolkit/DropDownList.h"
+#include "toolkit/ImageList.h"
+#include "toolkit/SpeedButton.h"
+#include "windows/BinItemDelegate.h"
+#include "windows/LedCheckForm.h"
+#include "windows/LedIconControl.h"
+#include "windows/MainFormImages.h"
+#include "windows/QuarvelCtrls.h"
+#include "windows/RawCurveCheck.h"
+#include "windows/ValueFrame.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFocusEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimer>
+#include <QVBoxLayout>
+
+TQuarvelForm *QuarvelForm = nullptr;
+
+namespace {
+
+// The window's drawing area; every control on it sits at a fixed place, as the
+// window has a fixed border.
+constexpr int CanvasWidth = 360;
+constexpr int CanvasHeight = 252;
+constexpr int TagsPanelHeight = 20;
+
+constexpr QRect MainResultRect(0, 4, CanvasWidth, 28);
+constexpr QRect SecondResultRect(0, 32, CanvasWidth, 18);
+constexpr QRect AutoUpdateRect(CanvasWidth - 28, 2, 24, 24);
+constexpr QRect PrevButtonRect(2, 54, 14, 69);
+constexpr QRect NextButtonRect(CanvasWidth - 16, 54, 14, 69);
+constexpr int PictureTop = 64;
+constexpr int FamilyLabelTop = 120;
+constexpr int BinLabelTop = 140;
+constexpr int LabelHeight = 18;
+// Long LED names are cut to this width so that the icon before them stays clear
+// of the guide lines.
+constexpr int LabelMaxWidth = 250;
+constexpr QRect BinComboRect(120, 138, 120, 22);
+constexpr QPoint CurrentFramePos(92, 166);
+constexpr QRect CalcIbyURect(272, 166, 44, 22);
+constexpr QPoint TempFramePos(92, 210);
+constexpr QPoint UseTempPos(54, 219);
+
+// The image list: icons before the two labels, glyphs of the two LED buttons.
+constexpr int IconLed = 0;
+constexpr int IconBin = 1;
+constexpr int GlyphPrev = 2;
+constexpr int GlyphNext = 3;
+// The warning pictograms' distance from their input, and the lift of the "too hot" one.
+constexpr int WarningGap = 40;
+constexpr int TooHotLift = 10;
+constexpr int TooHotImage = 3;
+
+const QColor GuideColor(0xC0, 0xC0, 0xC0);
+const QColor AppliedColor(0xE0, 0xFF, 0xE0);
+const QColor NotAppliedColor(0xFF, 0xE0, 0xE0);
+
+const QString DataFileQuestion = QStringLiteral(
+    "Файл данных не обнаружен. Рекомендуется выполнить обновление или переустановить программу.\n"
+    "Большинство функций программы при отсутствии файла данных будет заблокировано.");
+
+// The windows the main window reopens at start when they were open at the end.
+const QString SummatorName = QStringLiteral("FormSummator");
+const QString GraphsName = QStringLiteral("FormGraphs");
+const QString SummaryName = QStringLiteral("LedSummary");
+
+bool DefaultAskYesNo(QWidget *owner, const QString &title, const QString &text)
+{
+    return QMessageBox::question(owner, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+// Whether the text a switched-off frame keeps for later is a usable value.
+bool SavedTextUsable(const TfrmValue &frame)
+{
+    const std::optional<double> value = ReadValueText(frame.SavedText(), frame.DecimalSeparator());
+    return value && *value >= frame.Min() - frame.Tolerance() && *value <= frame.Max() + frame.Tolerance();
+}
+
+TInputWarningState WarningState(const TfrmValue &frame, const QWidget *canvas)
+{
+    return { frame.isVisibleTo(canvas), frame.HasValue(), frame.BelowRange(), frame.AboveRange() };
+}
+
+} // namespace
+
+TQuarvelForm::TQuarvelForm(QWidget *parent)
+    : TResourceManagerMainForm(parent)
+    , AskYesNo([this](const QString &title, const QString &text) { return DefaultAskYesNo(this, title, text); })
+    , FImages(std::make_unique<TImageList>(MainFormImageList()))
+    , FWarnings(std::make_unique<TImageList>(WarningImageList()))
+{
+    if (!QuarvelForm)
+        QuarvelForm = this;
+    setObjectName(QStringLiteral("QuarvelForm"));
+    setWindowTitle(QStringLiteral("Quarvel"));
+    setWindowIcon(ProgramIcon());
+    CreateComponents();
+    CreateMenu();
+    FormCreate();
+}
+
+TQuarvelForm::~TQuarvelForm()
+{
+    SaveSideWindowsState();
+    SaveFormPlacement(this, TPlacementPart::Position);
+    // The controls go first: they follow the main LED and call back into the
+    // window while they are torn down.
+    frmCurrent->OnChange = nullptr;
+    frmTemp->OnChange = nullptr;
+    LedIcon->SetLED(nullptr);
+    delete takeCentralWidget();
+    FMainLED.reset();
+    if (QuarvelForm == this)
+        QuarvelForm = nullptr;
+}
+
+// ---- Construction ---------------------------------------------------------------
+
+void TQuarvelForm::CreateComponents()
+{
+    auto *central = new QWidget(this);
+    auto *column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    setCentralWidget(central);
+    // A fixed border: the window is as big as its content, and grows by the
+    // fast-search box while that is shown.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    FCanvas = new QWidget(central);
+    FCanvas->setFixedSize(CanvasWidth, CanvasHeight);
+    FCanvas->installEventFilter(this);
+    column->addWidget(FCanvas);
+
+    lblMainResult = new QLabel(FCanvas);
+    lblMainResult->setGeometry(MainResultRect);
+    lblMainResult->setAlignment(Qt::AlignCenter);
+    QFont resultFont = lblMainResult->font();
+    resultFont.setBold(true);
+    resultFont.setPointSizeF(resultFont.pointSizeF() * 1.6);
+    lblMainResult->setFont(resultFont);
+    lblMainResult->setToolTip(QStringLiteral("Световой поток"));
+
+    lblSecondResult = new QLabel(FCanvas);
+    lblSecondResult->setGeometry(SecondResultRect);
+    lblSecondResult->setAlignment(Qt::AlignCenter);
+    lblSecondResult->setToolTip(QStringLiteral("Потребляемая мощность и эффективность (если применимо)"));
+
+    AutoUpdateBtn = new TSpeedButton(FCanvas);
+    AutoUpdateBtn->setGeometry(AutoUpdateRect);
+    AutoUpdateBtn->setIcon(ProgramIcon());
+    AutoUpdateBtn->setToolTip(QStringLiteral("Обновить..."));
+    AutoUpdateBtn->hide();
+
+    LedFamilyLabel = new TClickLabel(QStringLiteral("Выбор светодиода"), FCanvas);
+    LedFamilyLabel->SetLinkStyle();
+    LedFamilyLabel->setToolTip(QStringLiteral("Выбрать тип светодиода"));
+    connect(LedFamilyLabel, &TClickLabel::clicked, this, &TQuarvelForm::ChooseLEDClick);
+
+    LedBinLabel = new TClickLabel(QStringLiteral("Выбор яркостного бина"), FCanvas);
+    LedBinLabel->SetLinkStyle();
+    LedBinLabel->setToolTip(QStringLiteral("Выбрать яркостный бин"));
+    connect(LedBinLabel, &TClickLabel::clicked, this, &TQuarvelForm::LedBinLabelClick);
+
+    LedBinCombo = new TDropDownList(FCanvas);
+    LedBinCombo->setGeometry(BinComboRect);
+    LedBinCombo->setItemDelegate(new TBinItemDelegate(LedBinCombo));
+    LedBinCombo->setToolTip(QStringLiteral("Выбор яркостного бина"));
+    LedBinCombo->hide();
+    connect(LedBinCombo, &TDropDownList::dropDown, this, &TQuarvelForm::LedBinComboDropDown);
+    connect(LedBinCombo, &TDropDownList::closeUp, this, &TQuarvelForm::LedBinComboCloseUp);
+
+    frmCurrent = new TfrmValue(FCanvas);
+    frmCurrent->move(CurrentFramePos);
+    frmCurrent->setToolTip(QStringLiteral("Ток"));
+    frmCurrent->SetIcon(TValueIcon::Current);
+
+    btnCalcIbyU = new TSpeedButton(FCanvas);
+    btnCalcIbyU->setGeometry(CalcIbyURect);
+    btnCalcIbyU->setText(QStringLiteral("=f(U)"));
+    btnCalcIbyU->setToolTip(QStringLiteral("Задать ток как функцию от падения напряжения"));
+    btnCalcIbyU->OnClickList.AddHandler(this, 0, { this, &TQuarvelForm::btnCalcIbyUClick });
+
+    cbUseTemp = new QCheckBox(FCanvas);
+    cbUseTemp->move(UseTempPos);
+    cbUseTemp->adjustSize();
+    cbUseTemp->setToolTip(QStringLiteral("Использовать температурные поправки при расчете"));
+    connect(cbUseTemp, &QCheckBox::clicked, this, &TQuarvelForm::cbUseTempClick);
+
+    frmTemp = new TfrmValue(FCanvas);
+    frmTemp->move(TempFramePos);
+    frmTemp->setToolTip(QStringLiteral("Температура"));
+    frmTemp->SetIcon(TValueIcon::Temperature);
+
+    TagsPanel = new QFrame(central);
+    TagsPanel->setFixedSize(CanvasWidth, TagsPanelHeight);
+    TagsPanel->setFrameShape(QFrame::NoFrame);
+    TagsPanel->installEventFilter(this);
+    auto *tagsRow = new QHBoxLayout(TagsPanel);
+    tagsRow->setContentsMargins(3, 0, 0, 0);
+    tagsRow->setSpacing(0);
+    FastSearchPrompt = new TClickLabel(QStringLiteral(">"), TagsPanel);
+    FastSearchPrompt->setToolTip(QStringLiteral("Показать быстрый поиск"));
+    FastSearchPrompt->setCursor(Qt::PointingHandCursor);
+    connect(FastSearchPrompt, &TClickLabel::clicked, this, &TQuarvelForm::ToggleFastSearch);
+    tagsRow->addWidget(FastSearchPrompt);
+    tagsRow->addStretch(1);
+    column->addWidget(TagsPanel);
+
+    editFastSearch = new QLineEdit(central);
+    editFastSearch->setFixedWidth(CanvasWidth);
+    editFastSearch->setToolTip(QStringLiteral("Быстрый поиск"));
+    editFastSearch->setAutoFillBackground(true);
+    editFastSearch->installEventFilter(this);
+    editFastSearch->hide();
+    connect(editFastSearch, &QLineEdit::textEdited, this, &TQuarvelForm::FastSearchTextChanged);
+    column->addWidget(editFastSearch);
+
+    // The previous and next buttons, narrow, at the window's sides beside the picture.
+    PrevLEDBtn = new TSpeedButton(FCanvas);
+    PrevLEDBtn->setGeometry(PrevButtonRect);
+    PrevLEDBtn->setIcon(FImages->Icon(GlyphPrev));
+    PrevLEDBtn->setIconSize(FImages->Size());
+    PrevLEDBtn->setEnabled(false);
+    PrevLEDBtn->OnClickList.AddHandler(this, 0, { this, &TQuarvelForm::PrevLEDBtnClick });
+    NextLEDBtn = new TSpeedButton(FCanvas);
+    NextLEDBtn->setGeometry(NextButtonRect);
+    NextLEDBtn->setIcon(FImages->Icon(GlyphNext));
+    NextLEDBtn->setIconSize(FImages->Size());
+    NextLEDBtn->setEnabled(false);
+    NextLEDBtn->OnClickList.AddHandler(this, 0, { this, &TQuarvelForm::NextLEDBtnClick });
+}
+
+void TQuarvelForm::CreateMenu()
+{
+    QMenuBar *bar = menuBar();
+    mnuGraphs = bar->addMenu(QStringLiteral("Графики"));
+    mnuSelectedLedGraphs = mnuGraphs->addAction(QStringLiteral("Для выбранного диода"));
+    mnuComparisonGraphs = mnuGraphs->addAction(QStringLiteral("Сравнительный"));
+    miRatings = mnuGraphs->addMenu(QStringLiteral("Рейтинги"));
+
+    // The rating items are kept in a menu of their own and moved under "Рейтинги".
+    PopupRatings = new QMenu(this);
+    miByFlux = PopupRatings->addAction(QStringLiteral("Рейтинг по световому потоку"));
+    miFluxVSPower = PopupRatings->addAction(QStringLiteral("Световой поток и мощность"));
+    miByEff = PopupRatings->addAction(QStringLiteral("Эффективность на максимуме"));
+
+    mnuExtra = bar->addMenu(QStringLiteral("Функции"));
+    mnuSummator = mnuExtra->addAction(QStringLiteral("Сумматор"));
+    mnuLedSummary = mnuExtra->addAction(QStringLiteral("Сводка по диоду"));
+    mnuLEDCheck = mnuExtra->addAction(QStringLiteral("Контроль характеристик СИД"));
+    mnuLedList = mnuExtra->addAction(QStringLiteral("Список светодиодов"));
+    mnuIAmDatasheet = mnuExtra->addAction(QStringLiteral("\"Сам себе даташит\""));
+    mnuSplineEditor = mnuExtra->addAction(QStringLiteral("Редактор кривых"));
+
+    mnuSoftware = bar->addMenu(QStringLiteral("Программа"));
+    mnuSettings = mnuSoftware->addAction(QStringLiteral("Настройки"));
+    mnuUpdate = mnuSoftware->addAction(QStringLiteral("Обновить..."));
+    mnuAbout = mnuSoftware->addAction(QStringLiteral("О программе..."));
+
+    // The items of windows that do not exist in this build stay inert.
+    connect(mnuSettings, &QAction::triggered, this, [this] {
+        if (SettingsForm)
+            SettingsForm->exec();
+        FCanvas->update();
+    });
+    connect(mnuAbout, &QAction::triggered, this, [] {
+        if (AboutBox)
+            AboutBox->exec();
+    });
+}
+
+void TQuarvelForm::FormCreate()
+{
+    // The main LED exists even without a data file: the window then asks for
+    // one and blocks what needs it. A data file that exists but cannot be read
+    // is worth telling about.
+    FMainLED = std::make_unique<TAppLED>(QString(), TLED::TDataFile::Optional);
+    if (!FMainLED->OpenError().isEmpty()
+        && FMainLED->OpenError() != QString::fromUtf16(NoDataContainerMessage))
+        ShowUserMessage(QStringLiteral("Ошибка чтения файла данных: ") + FMainLED->OpenError());
+
+    frmCurrent->SetUnits(QStringLiteral("mA"));
+    frmTemp->SetUnits(QStringLiteral("°C"));
+    for (TfrmValue *frame : { frmCurrent, frmTemp }) {
+        frame->OnChange = [this](TfrmValue &) { Recalculate(); };
+        frame->OnKey = [this](TfrmValue &, const QString &key) { ShowFastSearch(key); };
+    }
+    frmTemp->SetStep(5);
+    RefreshAfterLEDChange();
+    Recalculate();
+
+    frmTemp->SetInputOn(cbUseTemp->isChecked());
+    for (QAction *item : PopupRatings->actions()) {
+        PopupRatings->removeAction(item);
+        miRatings->addAction(item);
+    }
+
+    if (Platform::IsDebuggerPresent())
+        CheckRawCurveFiles();
+
+    LedIcon = new TLedIconControl(FCanvas);
+    LedIcon->move((CanvasWidth - TLedIconControl::DefaultSize) / 2, PictureTop);
+    LedIcon->SetLED(FMainLED.get());
+    LedIcon->setCursor(Qt::PointingHandCursor);
+    LedIcon->installEventFilter(this);
+}
+
+// ---- Operations -----------------------------------------------------------------
+
+void TQuarvelForm::SelectLED(const QString &name, const QString &binName)
+{
+    Guarded([&] {
+        FMainLED->SetFamily(name);
+        RefreshAfterLEDChange();
+        FMainLED->SetBin(binName.isEmpty() ? FMainLED->HighestKnownBin() : binName);
+        // The bin just chosen is the one to keep, not the one shown before.
+        SetBinLabel(FMainLED->BinName());
+        RefreshAfterLEDChange();
+    });
+}
+
+double TQuarvelForm::CurrentValue() const
+{
+    return frmCurrent->Value();
+}
+
+double TQuarvelForm::TempValue() const
+{
+    return frmTemp->Value();
+}
+
+TMainInputs TQuarvelForm::Inputs() const
+{
+    TMainInputs inputs;
+    inputs.CurrentShown = frmCurrent->isVisibleTo(FCanvas);
+    inputs.CurrentValid = frmCurrent->HasValue();
+    inputs.Current = inputs.CurrentValid ? frmCurrent->Value() : 0;
+    inputs.UseTempChecked = cbUseTemp->isChecked();
+    inputs.TempShown = frmTemp->isVisibleTo(FCanvas);
+    inputs.TempValid = frmTemp->HasValue();
+    inputs.Temp = inputs.TempValid ? frmTemp->Value() : 0;
+    return inputs;
+}
+
+bool TQuarvelForm::InputsReady() const
+{
+    return ::InputsReady(Inputs());
+}
+
+bool TQuarvelForm::TempInUse() const
+{
+    return ::TempInUse(Inputs());
+}
+
+double TQuarvelForm::FluxNow()
+{
+    return ::FluxNow(*FMainLED, Inputs());
+}
+
+double TQuarvelForm::PowerNow()
+{
+    return ::PowerNow(*FMainLED, Inputs());
+}
+
+void TQuarvelForm::ShowUpdateButton(bool show)
+{
+    AutoUpdateBtn->setVisible(show);
+}
+
+void TQuarvelForm::DrawWatermark(QPainter &canvas, const QRect &area)
+{
+    ::DrawWatermark(canvas, area);
+}
+
+bool TQuarvelForm::FastSearchShown() const
+{
+    return editFastSearch->isVisibleTo(centralWidget());
+}
+
+TWarningChoice TQuarvelForm::CurrentWarning() const
+{
+    return ChooseWarning(WarningState(*frmCurrent, FCanvas), WarningState(*frmTemp, FCanvas), cbUseTemp->isChecked());
+}
+
+// ---- Refreshing -----------------------------------------------------------------
+
+void TQuarvelForm::RefreshAfterLEDChange()
+{
+    TAppLED &led = *FMainLED;
+    const bool found = led.Data() != nullptr;
+    if (found) {
+        const QString fullName = led.FullName();
+        LedFamilyLabel->setText(
+            LedFamilyLabel->fontMetrics().elidedText(fullName, Qt::ElideRight, LabelMaxWidth));
+        LedFamilyLabel->setToolTip(fullName == LedFamilyLabel->text()
+                ? QStringLiteral("Выбрать тип светодиода")
+                : fullName + QStringLiteral("\nВыбрать тип светодиода"));
+        QStringList bins;
+        led.GetBins(bins);
+        if (!FShownBin.isEmpty() && bins.contains(FShownBin, Qt::CaseInsensitive))
+            led.SetBin(FShownBin);
+        else
+            FShownBin.clear();
+    } else {
+        LedFamilyLabel->setText(QStringLiteral("Выбор светодиода"));
+        LedFamilyLabel->setToolTip(QStringLiteral("Выбрать тип светодиода"));
+    }
+    LedFamilyLabel->adjustSize();
+    LedFamilyLabel->move((CanvasWidth - LedFamilyLabel->width()) / 2, FamilyLabelTop);
+    LedBinLabel->setVisible(found);
+    RefreshAfterBinChange();
+    UpdateMenuState();
+
+    frmTemp->SetDisabledText(led.BinningTemp());
+    const QString name = led.Name();
+    PrevLEDBtn->setEnabled(GlobalLibrary && found && !GlobalLibrary->PrevLEDName(name).isEmpty());
+    NextLEDBtn->setEnabled(GlobalLibrary && found && !GlobalLibrary->NextLEDName(name).isEmpty());
+    RefreshTags();
+}
+
+void TQuarvelForm::SetBinLabel(const QString &binName)
+{
+    FShownBin = binName;
+    // A found LED without a bin keeps a caption to click on.
+    LedBinLabel->setText(binName.isEmpty() ? QStringLiteral("Выбор яркостного бина") : binName);
+    LedBinLabel->adjustSize();
+    LedBinLabel->move((CanvasWidth - LedBinLabel->width()) / 2, BinLabelTop);
+    LedBinLabel->resize(LedBinLabel->width(), LabelHeight);
+}
+
+void TQuarvelForm::RefreshAfterBinChange()
+{
+    TAppLED &led = *FMainLED;
+    SetBinLabel(led.BinName());
+
+    const bool calculable = led.IsCalculable();
+    const bool tempShown = calculable && led.HasTempCurve();
+    frmCurrent->setVisible(calculable);
+    frmTemp->setVisible(tempShown);
+    cbUseTemp->setVisible(tempShown);
+    // A check box the user cannot see must not keep every result blank.
+    if (!tempShown && cbUseTemp->isChecked()) {
+        cbUseTemp->setChecked(false);
+        frmTemp->SetInputOn(false);
+    }
+    btnCalcIbyU->setVisible(calculable && led.HasIUCurve());
+
+    frmCurrent->SetMin(led.MinCurrent());
+    frmCurrent->SetMax(led.MaxCurrent());
+    frmCurrent->SetStep(CurrentSliderStep(led.MaxCurrent()));
+    frmTemp->SetMin(led.MinTemp());
+    frmTemp->SetMax(led.MaxTemp());
+    if (!frmCurrent->HasValue())
+        frmCurrent->SetValue(led.NominalCurrent());
+    // A switched-off temperature shows the binning temperature; what counts is
+    // the value the user gets back on switching it on.
+    if (!(frmTemp->InputOn() ? frmTemp->HasValue() : SavedTextUsable(*frmTemp)))
+        frmTemp->SetValue(led.NominalTemp());
+    Recalculate();
+    UpdateMenuState();
+}
+
+void TQuarvelForm::UpdateMenuState()
+{
+    const TMainMenuState state = MainMenuState(GlobalLibrary != nullptr, FMainLED && FMainLED->Data());
+    for (QAction *item :
+        { mnuSelectedLedGraphs, mnuComparisonGraphs, mnuLedSummary, mnuLEDCheck, mnuSummator, mnuIAmDatasheet })
+        item->setEnabled(state.LedItems);
+    miRatings->menuAction()->setEnabled(state.LibraryItems);
+    mnuLedList->setEnabled(state.LibraryItems);
+    LedFamilyLabel->setVisible(state.FamilyLabelVisible);
+}
+
+void TQuarvelForm::RefreshTags()
+{
+    for (TQVTagControl *tag : TagsPanel->findChildren<TQVTagControl *>(Qt::FindDirectChildrenOnly))
+        delete tag;
+    const TLedData *data = FMainLED->Data();
+    if (!data)
+        return;
+    auto *row = static_cast<QHBoxLayout *>(TagsPanel->layout());
+    for (const TLedTag &tag : data->Tags) {
+        if (tag.Implied)
+            continue;
+        auto *control = new TQVTagControl(TagsPanel, tag.TagIndex);
+        connect(control, &TQVTagControl::clicked, this, &TQuarvelForm::TagClick);
+        row->addWidget(control, 0, Qt::AlignVCenter);
+        row->addSpacing(1);
+    }
+}
+
+void TQuarvelForm::Recalculate()
+{
+    if (!FMainLED)
+        return;
+    const TMainInputs inputs = Inputs();
+    ApplyTemperature(*FMainLED, inputs);
+    FMainLED->Changed();
+    const TMainResults results = CalculateResults(*FMainLED, inputs);
+    const QChar separator = frmCurrent->DecimalSeparator();
+    lblMainResult->setText(FluxResultText(results.Flux, FMainLED->Units(), separator));
+    lblSecondResult->setText(PowerResultText(results.Power, results.Flux, FMainLED->Units(), separator));
+    FCanvas->update();
+}
+
+// ---- User actions ---------------------------------------------------------------
+
+void TQuarvelForm::ChooseLEDClick()
+{
+    HideFastSearch();
+    // The LED selector opens here once it exists.
+}
+
+void TQuarvelForm::PrevLEDBtnClick(TSpeedButton *)
+{
+    if (GlobalLibrary)
+        SelectLED(GlobalLibrary->PrevLEDName(FMainLED->Name()), QString());
+}
+
+void TQuarvelForm::NextLEDBtnClick(TSpeedButton *)
+{
+    if (GlobalLibrary)
+        SelectLED(GlobalLibrary->NextLEDName(FMainLED->Name()), QString());
+}
+
+void TQuarvelForm::LedBinLabelClick()
+{
+    const TLedData *data = FMainLED->Data();
+    if (!data)
+        return;
+    LedBinCombo->clear();
+    TBinInfo info;
+    for (int i = 0; i < data->BinCount(); ++i) {
+        const bool known = data->BinInfoAt(i, info);
+        LedBinCombo->addItem(info.Name);
+        LedBinCombo->setItemData(i, known, TBinItemDelegate::KnownRole);
+    }
+    LedBinCombo->show();
+    LedBinCombo->showPopup();
+}
+
+void TQuarvelForm::LedBinComboDropDown()
+{
+    HideFastSearch();
+    const int index = LedBinCombo->findText(FMainLED->BinName(), Qt::MatchFixedString);
+    LedBinCombo->setCurrentIndex(index);
+}
+
+void TQuarvelForm::LedBinComboCloseUp()
+{
+    LedBinCombo->hide();
+    const QString chosen = LedBinCombo->currentText();
+    if (chosen.isEmpty())
+        return;
+    Guarded([&] {
+        FMainLED->SetBin(chosen);
+        RefreshAfterBinChange();
+    });
+}
+
+void TQuarvelForm::cbUseTempClick()
+{
+    frmTemp->SetInputOn(cbUseTemp->isChecked());
+    Recalculate();
+}
+
+void TQuarvelForm::btnCalcIbyUClick(TSpeedButton *)
+{
+    // The current-from-voltage window opens here once it exists.
+}
+
+void TQuarvelForm::TagClick(int)
+{
+    // The LED table opens here, filtered on the tag, once it exists.
+}
+
+// ---- Fast search ----------------------------------------------------------------
+
+bool TQuarvelForm::ApplyFastSearch(const QString &text)
+{
+    TLedRecord record;
+    try {
+        TLED work(QString(), TLED::TDataFile::Optional);
+        ParseLedLine(text, work, record);
+    } catch (const Exception &e) {
+        // A record that cannot be bound is a line that names nothing usable.
+        DebugMessage(QStringLiteral("Fast search: ") + e.Message());
+        return false;
+    }
+    if (!RecordFound(record))
+        return false;
+
+    const TLedData *before = FMainLED->Data();
+    const bool bound = Guarded([&] {
+        FMainLED->SetFamily(record.Ident);
+        RefreshAfterLEDChange();
+        if (record.BinGiven && !record.BinName.isEmpty()) {
+            FMainLED->SetBin(record.BinName);
+            RefreshAfterBinChange();
+            if (record.CurrentGiven) {
+                frmCurrent->SetValue(record.Current);
+                if (record.TempGiven) {
+                    frmTemp->SetValue(record.Temp);
+                    cbUseTemp->setChecked(true);
+                    frmTemp->SetInputOn(true);
+                } else {
+                    frmTemp->SetInputOn(true);
+                    frmTemp->Clear();
+                    cbUseTemp->setChecked(false);
+                    frmTemp->SetInputOn(false);
+                }
+            }
+        } else if (FMainLED->Data() != before) {
+            FMainLED->SetBin(record.BinName);
+            RefreshAfterBinChange();
+        }
+    });
+    return !record.Error && bound;
+}
+
+void TQuarvelForm::FastSearchTextChanged(const QString &text)
+{
+    const bool complete = ApplyFastSearch(text) && InputsReady();
+    QPalette palette = editFastSearch->palette();
+    palette.setColor(QPalette::Base, complete ? AppliedColor : NotAppliedColor);
+    editFastSearch->setPalette(palette);
+}
+
+void TQuarvelForm::ShowFastSearch(const QString &text)
+{
+    FastSearchPrompt->hide();
+    editFastSearch->setPalette(QPalette());
+    editFastSearch->show();
+    editFastSearch->setFocus(Qt::OtherFocusReason);
+    editFastSearch->setText(text);
+    editFastSearch->end(false);
+    if (!text.isEmpty())
+        FastSearchTextChanged(text);
+}
+
+void TQuarvelForm::HideFastSearch()
+{
+    if (!FastSearchShown())
+        return;
+    const bool hadFocus = editFastSearch->hasFocus();
+    editFastSearch->hide();
+    FastSearchPrompt->show();
+    if (hadFocus)
+        FCanvas->setFocus(Qt::OtherFocusReason);
+}
+
+void TQuarvelForm::ToggleFastSearch()
+{
+    if (FastSearchShown())
+        HideFastSearch();
+    else
+        ShowFastSearch(QString());
+}
+
+// ---- Events ---------------------------------------------------------------------
+
+void TQuarvelForm::showEvent(QShowEvent *event)
+{
+    TResourceManagerMainForm::showEvent(event);
+    if (FFirstShowDone)
+        return;
+    FFirstShowDone = true;
+    // Asked once the window is on screen, so that the question has a window behind it.
+    QTimer::singleShot(0, this, &TQuarvelForm::FormShow);
+}
+
+void TQuarvelForm::FormShow()
+{
+    if (!MyApp || !MyApp->Settings)
+        return;
+    TSettings &settings = *MyApp->Settings;
+    if (settings.ReadBool("Misc", "FirstRun", true)) {
+        const bool check = AskYesNo(QStringLiteral("Проверка обновлений"),
+                                    QStringLiteral("Проверять обновления автоматически?"));
+        settings.WriteBool("Misc", "UpdateAutoCheck", check);
+        if (SettingsForm)
+            SettingsForm->UpdateAutoCheck = check;
+    }
+    settings.WriteBool("Misc", "FirstRun", false);
+    // The background update check starts here once the updater exists.
+}
+
+void TQuarvelForm::changeEvent(QEvent *event)
+{
+    TResourceManagerMainForm::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        FormActivate();
+}
+
+void TQuarvelForm::FormActivate()
+{
+    // The question's own box takes the activation away and gives it back: that
+    // is no new activation, or the question would never end.
+    if (FAskingForData)
+        return;
+    if (FSkipActivation)
+        FSkipActivation = false;
+    else if (!GlobalLibrary)
+        AskForDataFile();
+
+    if (!FFirstActivationDone) {
+        FFirstActivationDone = true;
+        if (RestoreWindowPos())
+            RestoreFormPosition(this);
+    }
+    if (FReopenSideWindows) {
+        FReopenSideWindows = false;
+        if (RestoreWindowPos())
+            ReopenSideWindows();
+    }
+}
+
+void TQuarvelForm::AskForDataFile()
+{
+    FAskingForData = true;
+    const bool update = AskYesNo(QStringLiteral("Запрос"), DataFileQuestion);
+    FAskingForData = false;
+    FSkipActivation = !isActiveWindow();
+    if (update) {
+        // The updater opens here once it exists.
+    }
+}
+
+bool TQuarvelForm::Guarded(const std::function<void()> &action)
+{
+    try {
+        action();
+        return true;
+    } catch (const Exception &e) {
+        ShowUserMessage(e.Message());
+    }
+    return false;
+}
+
+bool TQuarvelForm::RestoreWindowPos() const
+{
+    if (SettingsForm)
+        return SettingsForm->RestoreWindowPos;
+    return MyApp && MyApp->Settings && MyApp->Settings->ReadBool("Misc", "RestoreWindowPos", false);
+}
+
+void TQuarvelForm::ReopenSideWindows()
+{
+    // The summator, the graphs window and the LED summary reopen here, each when
+    // ReadFormVisible(FormSection(name), false) says it was open, once they exist.
+}
+
+void TQuarvelForm::SaveSideWindowsState()
+{
+    if (FSideStateSaved)
+        return;
+    FSideStateSaved = true;
+    for (const QString &name : { SummatorName, GraphsName, SummaryName })
+        SaveFormVisible(name);
+}
+
+void TQuarvelForm::closeEvent(QCloseEvent *event)
+{
+    TResourceManagerMainForm::closeEvent(event);
+    if (event->isAccepted())
+        SaveSideWindowsState();
+}
+
+void TQuarvelForm::keyPressEvent(QKeyEvent *event)
+{
+    if (OpensFastSearch(event->text())
+        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        ShowFastSearch(event->text());
+        return;
+    }
+    TResourceManagerMainForm::keyPressEvent(event);
+}
+
+bool TQuarvelForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == FCanvas) {
+        if (event->type() == QEvent::Paint) {
+            QPainter painter(FCanvas);
+            FormPaint(painter);
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonPress)
+            HideFastSearch();
+    } else if (watched == LedIcon) {
+        if (event->type() == QEvent::MouseButtonRelease
+            && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+            ChooseLEDClick();
+    } else if (watched == TagsPanel) {
+        if (event->type() == QEvent::MouseButtonPress
+            && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+            ToggleFastSearch();
+    } else if (watched == editFastSearch) {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                FastSearchTextChanged(editFastSearch->text());
+                HideFastSearch();
+                return true;
+            }
+            if (key == Qt::Key_Escape) {
+                HideFastSearch();
+                return true;
+            }
+        } else if (event->type() == QEvent::FocusOut) {
+            // Leaving the box hides it; the window losing the focus as a whole does not.
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                QTimer::singleShot(0, this, &TQuarvelForm::HideFastSearch);
+        }
+    }
+    return TResourceManagerMainForm::eventFilter(watched, event);
+}
+
+// ---- Painting -------------------------------------------------------------------
+
+void TQuarvelForm::FormPaint(QPainter &painter)
+{
+    PaintLabelIcon(painter, LedFamilyLabel, IconLed);
+    PaintLabelIcon(painter, LedBinLabel, IconBin);
+
+    const bool lines = SettingsForm ? SettingsForm->Lines : true;
+    const bool params = SettingsForm ? SettingsForm->Params : true;
+    if (lines || params) {
+        PaintGuide(painter, frmCurrent, true, lines, params);
+        if (cbUseTemp->isChecked() && cbUseTemp->isVisibleTo(FCanvas))
+            PaintGuide(painter, frmTemp, false, lines, params);
+    }
+
+    frmCurrent->DrawIcon(painter);
+    frmTemp->DrawIcon(painter);
+
+    const TWarningChoice warning = CurrentWarning();
+    if (warning.Image >= 0) {
+        const TfrmValue *input = warning.TempSide ? frmTemp : frmCurrent;
+        const QRect frame = input->geometry();
+        const int x = warning.TempSide ? frame.right() + 1 + WarningGap : frame.left() - WarningGap - FWarnings->Width();
+        // Centred on the edit, as the input's own icon is.
+        int y = input->IconRect().center().y() - FWarnings->Height() / 2;
+        if (warning.Image == TooHotImage)
+            y -= TooHotLift;
+        FWarnings->Draw(painter, x, y, warning.Image);
+    }
+}
+
+void TQuarvelForm::PaintLabelIcon(QPainter &painter, const QLabel *label, int icon) const
+{
+    if (!label->isVisibleTo(FCanvas) || label->text().isEmpty())
+        return;
+    const int x = label->x() - 2 - FImages->Width();
+    const int y = label->y() + (label->height() - FImages->Height()) / 2;
+    FImages->Draw(painter, x, y, icon);
+}
+
+void TQuarvelForm::PaintGuide(QPainter &painter, const TfrmValue *input, bool leftSide, bool lines, bool params) const
+{
+    if (!input->isVisibleTo(FCanvas) || !input->HasValue())
+        return;
+    // The current's line starts at its icon, the outer edge of what the input shows.
+    const QRect icon = input->IconRect();
+    const QRect frame = input->geometry();
+    const QRect from(icon.left(), icon.top(), frame.right() - icon.left() + 1, icon.height());
+    const TGuideLine line = GuideLine(from, LedIcon->geometry(), FCanvas->width(), leftSide);
+    painter.save();
+    if (lines) {
+        painter.setPen(QPen(GuideColor, 1));
+        painter.drawPolyline(line.Path.constData(), int(line.Path.size()));
+    }
+    if (params) {
+        const QString text = input->editValue->text() + input->Units();
+        const int width = painter.fontMetrics().horizontalAdvance(text);
+        const int x = line.TextRightAligned ? line.TextAnchor.x() - width : line.TextAnchor.x();
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(QPoint(x, line.TextAnchor.y() - painter.fontMetrics().descent()), text);
+    }
+    painter.restore();
+}

@@ -1,0 +1,162 @@
+#pragma once
+
+// The main calculator window: the user picks an LED and a bin, enters a current
+// and optionally a temperature, and reads the flux, the power and the
+// efficacy. It owns the process's main LED, which the other windows follow,
+// and is the hub from which every other window is opened.
+
+#include "app/ResMgrMainForm.h"
+#include "windows/MainFormModel.h"
+
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPainter;
+class TAppLED;
+class TClickLabel;
+class TDropDownList;
+class TImageList;
+class TLedIconControl;
+class TSpeedButton;
+class TfrmValue;
+
+class TQuarvelForm : public TResourceManagerMainForm
+{
+    Q_OBJECT
+public:
+    explicit TQuarvelForm(QWidget *parent = nullptr);
+    ~TQuarvelForm() override;
+
+    // ---- Operations the other windows call ----
+    TAppLED &MainLED() const { return *FMainLED; }
+    // Binds the main LED to the named LED and the bin (its highest known bin
+    // when empty), refreshing the window after each step.
+    void SelectLED(const QString &name, const QString &binName);
+    double CurrentValue() const;
+    double TempValue() const;
+    bool InputsReady() const;
+    bool TempInUse() const;
+    double FluxNow();
+    double PowerNow();
+    void ShowUpdateButton(bool show);
+    // The watermark in the bottom-left corner of another window's area.
+    static void DrawWatermark(QPainter &canvas, const QRect &area);
+
+    // Asks a yes/no question; the default shows a message box. Tests answer it.
+    std::function<bool(const QString &title, const QString &text)> AskYesNo;
+
+    // The area the window draws on (guide lines, icons, pictograms).
+    QWidget *Canvas() const { return FCanvas; }
+    bool FastSearchShown() const;
+    // The warning pictogram drawn now (-1: none) and where.
+    TWarningChoice CurrentWarning() const;
+
+    // ---- Components ----
+    QLabel *lblMainResult = nullptr;
+    QLabel *lblSecondResult = nullptr;
+    TClickLabel *LedFamilyLabel = nullptr;
+    TClickLabel *LedBinLabel = nullptr;
+    TDropDownList *LedBinCombo = nullptr;
+    TfrmValue *frmCurrent = nullptr;
+    TSpeedButton *btnCalcIbyU = nullptr;
+    QCheckBox *cbUseTemp = nullptr;
+    TfrmValue *frmTemp = nullptr;
+    QFrame *TagsPanel = nullptr;
+    TClickLabel *FastSearchPrompt = nullptr;
+    QLineEdit *editFastSearch = nullptr;
+    TSpeedButton *AutoUpdateBtn = nullptr;
+    TSpeedButton *PrevLEDBtn = nullptr;
+    TSpeedButton *NextLEDBtn = nullptr;
+    TLedIconControl *LedIcon = nullptr;
+
+    QMenu *mnuGraphs = nullptr;
+    QAction *mnuSelectedLedGraphs = nullptr;
+    QAction *mnuComparisonGraphs = nullptr;
+    QMenu *miRatings = nullptr;
+    QMenu *PopupRatings = nullptr;
+    QAction *miByFlux = nullptr;
+    QAction *miFluxVSPower = nullptr;
+    QAction *miByEff = nullptr;
+    QMenu *mnuExtra = nullptr;
+    QAction *mnuSummator = nullptr;
+    QAction *mnuLedSummary = nullptr;
+    QAction *mnuLEDCheck = nullptr;
+    QAction *mnuLedList = nullptr;
+    QAction *mnuIAmDatasheet = nullptr;
+    QAction *mnuSplineEditor = nullptr;
+    QMenu *mnuSoftware = nullptr;
+    QAction *mnuSettings = nullptr;
+    QAction *mnuUpdate = nullptr;
+    QAction *mnuAbout = nullptr;
+
+    // ---- Event handlers, public so that tests drive them as a user would ----
+    void ChooseLEDClick();
+    void PrevLEDBtnClick(TSpeedButton *sender);
+    void NextLEDBtnClick(TSpeedButton *sender);
+    void LedBinLabelClick();
+    void cbUseTempClick();
+    void btnCalcIbyUClick(TSpeedButton *sender);
+    // Applies a quick-entry line; true when it was used completely.
+    bool ApplyFastSearch(const QString &text);
+    void ShowFastSearch(const QString &text);
+    void HideFastSearch();
+    void ToggleFastSearch();
+    void TagClick(int tagIndex);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void CreateComponents();
+    void CreateMenu();
+    void FormCreate();
+    void FormShow();
+    void FormActivate();
+    void FormPaint(QPainter &painter);
+    void PaintLabelIcon(QPainter &painter, const QLabel *label, int icon) const;
+    void PaintGuide(QPainter &painter, const TfrmValue *input, bool leftSide, bool lines, bool params) const;
+
+    void RefreshAfterLEDChange();
+    void RefreshAfterBinChange();
+    void UpdateMenuState();
+    void RefreshTags();
+    void Recalculate();
+    TMainInputs Inputs() const;
+    void SetBinLabel(const QString &binName);
+
+    void LedBinComboDropDown();
+    void LedBinComboCloseUp();
+    void FastSearchTextChanged(const QString &text);
+    void SaveSideWindowsState();
+    void ReopenSideWindows();
+    bool RestoreWindowPos() const;
+    // Runs an action that may raise, showing the error to the user; false when it raised.
+    bool Guarded(const std::function<void()> &action);
+    void AskForDataFile();
+
+    std::unique_ptr<TAppLED> FMainLED;
+    std::unique_ptr<TImageList> FImages;
+    std::unique_ptr<TImageList> FWarnings;
+    QWidget *FCanvas = nullptr;
+    QString FShownBin; // the bin LedBinLabel shows; empty for none
+    bool FFirstActivationDone = false;
+    bool FReopenSideWindows = true;
+    bool FFirstShowDone = false;
+    bool FAskingForData = false;
+    bool FSkipActivation = false;
+    bool FSideStateSaved = false;
+};
+
+// The main window, created first by the main block; null before and after.
+extern TQuarvelForm *QuarvelForm;
