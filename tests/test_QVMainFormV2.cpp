@@ -1,8 +1,11 @@
 // The main window on the bundled library, driven as a user would drive it.
 
+#include "app/AppUtils.h"
+#include "app/Settings.h"
 #include "library/QVContainer.h"
 #include "model/LedClassApp.h"
 #include "model/SplineFormats.h"
+#include "support/TempDir.h"
 #include "toolkit/ClickLabel.h"
 #include "toolkit/DropDownList.h"
 #include "toolkit/SpeedButton.h"
@@ -13,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -316,4 +320,52 @@ TEST(MainFormWithoutData, AsksForTheDataFileAndBlocksTheMenus)
     // Typing on the window finds nothing to select, and nothing breaks.
     QTest::keyClicks(&form, QStringLiteral("QN"));
     EXPECT_EQ(form.MainLED().Data(), nullptr);
+}
+
+TEST_F(MainForm, FirstRunQuestionAndRestoredPosition)
+{
+    TempDir exe;
+    MyApp = new TMyApp(QStringList { QStringLiteral("prog") });
+    MyApp->Settings->SetProgramFileForTesting(exe.file(QStringLiteral("quarvel")));
+    TSettings &settings = *MyApp->Settings;
+    settings.WriteBool("Misc", "RestoreWindowPos", true);
+    settings.WriteInteger("QuarvelFormform_", "left", 40);
+    settings.WriteInteger("QuarvelFormform_", "top", 30);
+
+    {
+        TQuarvelForm form;
+        QStringList asked;
+        form.AskYesNo = [&](const QString &title, const QString &text) {
+            asked << title + QLatin1Char('|') + text;
+            return true;
+        };
+        form.show();
+        QApplication::setActiveWindow(&form);
+        QApplication::processEvents();
+        EXPECT_EQ(asked, QStringList { QStringLiteral("Проверка обновлений|Проверять обновления автоматически?") });
+        EXPECT_TRUE(settings.ReadBool("Misc", "UpdateAutoCheck", false));
+        EXPECT_FALSE(settings.ReadBool("Misc", "FirstRun", true));
+        EXPECT_EQ(form.pos(), QPoint(40, 30));
+
+        // The window paints its guide lines, icons and a warning without trouble.
+        form.SelectLED(QStringLiteral("QN-P35"), QString());
+        Type(form.frmCurrent, QStringLiteral("1"));
+        EXPECT_EQ(form.CurrentWarning().Image, -1);
+        Type(form.frmCurrent, QStringLiteral("99999"));
+        EXPECT_EQ(form.CurrentWarning().Image, 1);
+        EXPECT_FALSE(form.grab().isNull());
+        form.move(50, 60);
+    }
+    // The position is saved as the window goes; the question is not asked again.
+    EXPECT_EQ(settings.ReadInteger("QuarvelFormform_", "left", 0), 50);
+    TQuarvelForm again;
+    int asked = 0;
+    again.AskYesNo = [&](const QString &, const QString &) { return bool(++asked); };
+    again.show();
+    QApplication::processEvents();
+    EXPECT_EQ(asked, 0);
+
+    QFile::remove(settings.AppDataFileName());
+    delete MyApp;
+    MyApp = nullptr;
 }
