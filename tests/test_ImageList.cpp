@@ -95,6 +95,8 @@ TEST_F(ImageList, CachesAndShares)
     EXPECT_NE(list.Pixmap(0, 1.0).cacheKey(), list.Pixmap(0, 2.0).cacheKey());
 
     EXPECT_TRUE(list.Pixmap(3).isNull());
+    EXPECT_EQ(TImageList().Count(), 0);
+    EXPECT_TRUE(TImageList().Pixmap(0).isNull());
     EXPECT_TRUE(list.Icon(-1).isNull());
     const QIcon icon = list.Icon(0);
     EXPECT_EQ(icon.pixmap(QSize(16, 16), 1.0).size(), QSize(16, 16));

@@ -18,7 +18,7 @@ protected:
     {
         OpenTestData(FDir,
             { { QStringLiteral("bins.xml"),
-                  "<library><tags><tag name=\"blue\" image=\"blue\"/><tag name=\"plain\"/>"
+                  "<library><tags><tag name=\"blue\" image=\"blue\" caption=\"Blue light\"/><tag name=\"plain\"/>"
                   "<tag name=\"broken\" image=\"broken\"/></tags><leds/></library>" },
                 { QStringLiteral("Tags\\blue.png"), SolidPng(18, 12, qRgb(0, 0, 255)) },
                 { QStringLiteral("Tags\\broken.png"), "not a picture" } });
@@ -38,6 +38,7 @@ TEST_F(QuarvelCtrls, TagControlShowsItsPictureFaintly)
     EXPECT_EQ(control.size(), QSize(18, 12));
     EXPECT_EQ(control.minimumSize(), control.maximumSize());
     EXPECT_EQ(control.cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(control.toolTip(), QStringLiteral("Blue light"));
 
     QImage image(control.size(), QImage::Format_RGB32);
     image.fill(Qt::white);

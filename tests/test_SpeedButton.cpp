@@ -75,15 +75,27 @@ TEST(SpeedButton, RepeatsWhileHeld)
     EXPECT_EQ(calls.size(), held);
 }
 
-TEST(SpeedButton, GlyphSetsTheIconSize)
+TEST(SpeedButton, GlyphKeepsItsSizeOnANarrowButton)
 {
     QPixmap small(12, 16), large(24, 32);
     small.fill(Qt::red);
     large.fill(Qt::red);
+    large.setDevicePixelRatio(2.0);
     QIcon glyph;
     glyph.addPixmap(large);
     glyph.addPixmap(small);
     TSpeedButton button(glyph);
     EXPECT_EQ(button.iconSize(), QSize(12, 16));
-    EXPECT_TRUE(button.autoRaise());
+    button.setFixedSize(14, 69);
+
+    // Neither shrunk to the button's content area nor blurred: 12 × 16 red pixels, centred.
+    QImage image(button.size(), QImage::Format_RGB32);
+    button.render(&image);
+    int red = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            red += image.pixel(x, y) == qRgb(255, 0, 0);
+    EXPECT_EQ(red, 12 * 16);
+    EXPECT_EQ(image.pixel(1, 26), qRgb(255, 0, 0));
+    EXPECT_EQ(image.pixel(12, 41), qRgb(255, 0, 0));
 }

@@ -42,6 +42,11 @@ TImageList::TImageList(QSize size, QStringList sources)
     FData->Renderers.resize(size_t(FData->Sources.size()));
 }
 
+TImageList::TImageList()
+    : TImageList(QSize(0, 0), {})
+{
+}
+
 TImageList::~TImageList() = default;
 TImageList::TImageList(const TImageList &) = default;
 TImageList &TImageList::operator=(const TImageList &) = default;

@@ -20,6 +20,8 @@ public:
     // Qt resource paths (or file paths) of SVG files, one per image. A file
     // that is missing or not SVG gives a transparent image.
     TImageList(QSize size, QStringList sources);
+    // An empty list (no images, size 0 × 0), to be assigned later.
+    TImageList();
     ~TImageList();
     TImageList(const TImageList &);
     TImageList &operator=(const TImageList &);

@@ -1,5 +1,8 @@
 #include "toolkit/SpeedButton.h"
 
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
+
 #include <algorithm>
 
 namespace {
@@ -27,7 +30,6 @@ void TSpeedButton::Init()
 {
     setAutoRaise(true);
     setFocusPolicy(Qt::NoFocus);
-    setToolButtonStyle(Qt::ToolButtonIconOnly);
     setAutoRepeatDelay(RepeatDelayMs);
     setAutoRepeatInterval(RepeatIntervalMs);
     // With auto-repeat on, Qt emits pressed() on the press and again at each
@@ -56,4 +58,27 @@ void TSpeedButton::SetRepeatWhilePressed(bool repeat)
 {
     FRepeat = repeat;
     setAutoRepeat(repeat);
+}
+
+void TSpeedButton::paintEvent(QPaintEvent *event)
+{
+    if (icon().isNull() || toolButtonStyle() != Qt::ToolButtonIconOnly) {
+        QToolButton::paintEvent(event);
+        return;
+    }
+    // The style would shrink the glyph to fit narrow buttons and blur it: the
+    // panel comes from the style, the glyph is drawn at its own size, centred.
+    QStylePainter painter(this);
+    QStyleOptionToolButton option;
+    initStyleOption(&option);
+    option.icon = QIcon();
+    option.text.clear();
+    painter.drawComplexControl(QStyle::CC_ToolButton, option);
+
+    const QIcon::Mode mode = !isEnabled()          ? QIcon::Disabled
+        : (option.state & QStyle::State_MouseOver) ? QIcon::Active
+                                                   : QIcon::Normal;
+    const QPixmap glyph = icon().pixmap(iconSize(), devicePixelRatioF(), mode, isChecked() ? QIcon::On : QIcon::Off);
+    const QSizeF size = glyph.deviceIndependentSize();
+    painter.drawPixmap(QPoint(int(width() - size.width()) / 2, int(height() - size.height()) / 2), glyph);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-// A flat button with a glyph that announces its clicks through a subscriber
+// A flat button with a glyph (drawn at its own size, never shrunk to the
+// button, so it stays sharp on narrow buttons) that announces its clicks through a subscriber
 // list, so that several owners can react to it in a fixed order.
 
 #include "library/Callbacks.h"
@@ -29,6 +30,9 @@ public:
 
     // Notified with this button as sender; only while the button is enabled.
     TCallbacks<TSpeedButton> OnClickList;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void Init();

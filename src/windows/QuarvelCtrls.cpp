@@ -30,6 +30,9 @@ TQVTagControl::TQVTagControl(QWidget *owner, int tagIndex)
 {
     setFixedSize(TagImageSize(tagIndex));
     setCursor(Qt::PointingHandCursor);
+    // The picture alone may not say what the tag means.
+    if (GlobalLibrary && tagIndex >= 0 && size_t(tagIndex) < GlobalLibrary->TagsLibrary.Tags.size())
+        setToolTip(GlobalLibrary->TagsLibrary.Tags[size_t(tagIndex)].Caption);
 }
 
 void TQVTagControl::paintEvent(QPaintEvent *)

@@ -13,7 +13,7 @@ class TQVTagControl : public QWidget
 public:
     // Stores the tag index and takes the size of the tag's picture (0 × 0 for
     // a tag without one, or with one that cannot be decoded) as its fixed
-    // size; shows the hand cursor.
+    // size; shows the hand cursor, and the tag's caption as its tooltip.
     TQVTagControl(QWidget *owner, int tagIndex);
 
     int TagIndex() const { return FTagIndex; }
