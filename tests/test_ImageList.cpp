@@ -102,3 +102,25 @@ TEST_F(ImageList, CachesAndShares)
     EXPECT_EQ(icon.pixmap(QSize(16, 16), 1.0).size(), QSize(16, 16));
     EXPECT_EQ(icon.pixmap(QSize(16, 16), 2.0).size(), QSize(32, 32));
 }
+
+TEST_F(ImageList, IconsRenderOnDemandFromTheFittingPicture)
+{
+    // A 16-pixel picture (red square) and a 48-pixel one (all blue).
+    const TImageList small = List();
+    const TImageList large(QSize(48, 48),
+        { FDir.write(QStringLiteral("large.svg"),
+            R"(<svg xmlns="http://www.w3.org/2000/svg" width="48" height="48"><rect width="48" height="48" fill="#0000ff"/></svg>)") });
+    const QIcon icon = TImageList::MultiSizeIcon({ { large, 0 }, { small, 0 } });
+    const auto centre = [&](int size) { return icon.pixmap(QSize(size, size), 1.0).toImage().pixel(size / 2, size / 2); };
+    EXPECT_TRUE(IsRed(centre(16)));
+    EXPECT_TRUE(IsRed(centre(32))); // still below the large picture's size
+    EXPECT_EQ(centre(48), qRgba(0, 0, 255, 255));
+    EXPECT_EQ(centre(256), qRgba(0, 0, 255, 255));
+    EXPECT_TRUE(IsRed(centre(8))); // the smallest picture serves smaller sizes
+    EXPECT_EQ(icon.pixmap(QSize(100, 40), 1.0).size(), QSize(40, 40)); // never larger than asked
+    EXPECT_EQ(icon.availableSizes(), QList<QSize>({ QSize(16, 16), QSize(48, 48) }));
+
+    // A disabled icon is drawn differently, as the style greys it.
+    EXPECT_NE(icon.pixmap(QSize(16, 16), QIcon::Disabled).toImage(), icon.pixmap(QSize(16, 16)).toImage());
+    EXPECT_TRUE(TImageList::MultiSizeIcon({}).isNull());
+}

@@ -1,22 +1,9 @@
+#include "support/ImageChecks.h"
 #include "windows/MainFormImages.h"
 
 #include <QPainter>
 
 #include <gtest/gtest.h>
-
-namespace {
-
-int OpaquePixels(const QImage &source)
-{
-    const QImage image = source.convertToFormat(QImage::Format_ARGB32);
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            count += qAlpha(image.pixel(x, y)) > 0;
-    return count;
-}
-
-} // namespace
 
 TEST(MainFormImages, EveryPictureRendersAtOneAndTwoTimes)
 {

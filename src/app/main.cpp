@@ -11,6 +11,7 @@
 #include "library/FileTypes.h"
 #include "model/SplineFormats.h"
 #include "platform/Threads.h"
+#include "toolkit/ToolkitStyle.h"
 #include "windows/MainFormImages.h"
 #include "windows/QVMainFormV2.h"
 
@@ -56,6 +57,7 @@ int main(int argc, char *argv[])
     // The platform's application object comes first: the manager's timer and
     // messages need its event loop.
     QApplication application(argc, argv);
+    QApplication::setStyle(new TToolkitStyle);
     QApplication::setWindowIcon(ProgramIcon());
     auto resourceManager = std::make_unique<TResourceManager>();
     MyApp = new TMyApp;

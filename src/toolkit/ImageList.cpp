@@ -1,10 +1,16 @@
 #include "toolkit/ImageList.h"
 
+#include <QApplication>
 #include <QHash>
+#include <QIconEngine>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QSvgRenderer>
 
+#include <QStyle>
+#include <QStyleOption>
+
+#include <algorithm>
 #include <vector>
 
 struct TImageList::TData
@@ -31,6 +37,71 @@ int RatioKey(qreal ratio)
 {
     return qRound(ratio * 100);
 }
+
+// Renders the pictures of an icon on demand, through their lists' caches.
+class TImageListIconEngine : public QIconEngine
+{
+public:
+    explicit TImageListIconEngine(QList<QPair<TImageList, int>> pictures)
+        : FPictures(std::move(pictures))
+    {
+        std::sort(FPictures.begin(), FPictures.end(),
+            [](const auto &a, const auto &b) { return a.first.Width() < b.first.Width(); });
+    }
+
+    QIconEngine *clone() const override { return new TImageListIconEngine(FPictures); }
+
+    QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override
+    {
+        // Never larger than asked, keeping the picture's proportions.
+        const QSize natural = Picture(size).first.Size();
+        return natural.isEmpty() ? QSize() : natural.scaled(size, Qt::KeepAspectRatio);
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        const QSize actual = actualSize(size, mode, state);
+        if (actual.isEmpty())
+            return {};
+        const auto &[list, index] = Picture(size);
+        QPixmap pixmap = list.Pixmap(index, qreal(actual.width()) / list.Width());
+        pixmap.setDevicePixelRatio(1.0); // a plain pixmap of that size, as QIcon expects
+        if (mode != QIcon::Normal && mode != QIcon::Active && qobject_cast<QApplication *>(QCoreApplication::instance())) {
+            QStyleOption option;
+            option.palette = QApplication::palette();
+            pixmap = QApplication::style()->generatedIconPixmap(mode, pixmap, &option);
+        }
+        return pixmap;
+    }
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        QPixmap image = pixmap(rect.size() * ratio, mode, state);
+        image.setDevicePixelRatio(ratio);
+        painter->drawPixmap(rect.topLeft(), image);
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+    {
+        QList<QSize> sizes;
+        for (const auto &picture : FPictures)
+            sizes << picture.first.Size();
+        return sizes;
+    }
+
+private:
+    const QPair<TImageList, int> &Picture(const QSize &size) const
+    {
+        const QPair<TImageList, int> *chosen = &FPictures.front();
+        for (const auto &picture : FPictures)
+            if (picture.first.Width() <= size.width())
+                chosen = &picture;
+        return *chosen;
+    }
+
+    QList<QPair<TImageList, int>> FPictures;
+};
 
 } // namespace
 
@@ -117,10 +188,12 @@ void TImageList::Draw(QPainter &canvas, int x, int y, int index) const
 
 QIcon TImageList::Icon(int index) const
 {
-    QIcon icon;
     if (index < 0 || index >= Count())
-        return icon;
-    icon.addPixmap(Pixmap(index, 1.0));
-    icon.addPixmap(Pixmap(index, 2.0));
-    return icon;
+        return {};
+    return MultiSizeIcon({ { *this, index } });
+}
+
+QIcon TImageList::MultiSizeIcon(const QList<QPair<TImageList, int>> &pictures)
+{
+    return pictures.isEmpty() ? QIcon() : QIcon(new TImageListIconEngine(pictures));
 }

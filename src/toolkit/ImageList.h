@@ -40,8 +40,15 @@ public:
     QPixmap Pixmap(int index, qreal devicePixelRatio = 1.0) const;
     // As Pixmap, for code without a GUI thread at hand (no cache).
     QImage Image(int index, qreal devicePixelRatio = 1.0) const;
-    // The 1x and 2x pixmaps, for buttons. Empty for an index out of range.
+    // Image `index` as an icon, for buttons and windows. Each size is rendered
+    // when first asked for (and cached), so an icon costs nothing until it is
+    // shown. Empty for an index out of range.
     QIcon Icon(int index) const;
+
+    // An icon drawn from several pictures of one subject: each size asked
+    // for comes from the picture with the largest size not above it (the
+    // smallest picture for smaller sizes), rendered on first use.
+    static QIcon MultiSizeIcon(const QList<QPair<TImageList, int>> &pictures);
 
 private:
     struct TData;

@@ -50,7 +50,12 @@ void TLedIconControl::paintEvent(QPaintEvent *)
 
 void TLedIconControl::DrawQuestionMark(QPainter &painter)
 {
-    QFont font(QStringLiteral("Times New Roman"));
+    // Its metric twins stand in where it is not installed, so that no fallback
+    // search over every font runs at the first paint.
+    QFont font;
+    font.setFamilies({ QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"), QStringLiteral("Tinos"),
+        QStringLiteral("DejaVu Serif") });
+    font.setStyleHint(QFont::Serif);
     font.setPointSize(28);
     font.setBold(true);
     painter.setFont(font);

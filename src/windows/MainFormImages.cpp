@@ -54,13 +54,6 @@ TImages &Images()
     return *ImagesInstance;
 }
 
-QPixmap Rendered(const TImageList &list, int pixels)
-{
-    QPixmap pixmap = list.Pixmap(0, qreal(pixels) / list.Width());
-    pixmap.setDevicePixelRatio(1.0); // a plain pixmap of that size, as QIcon expects
-    return pixmap;
-}
-
 } // namespace
 
 TImageList MainFormImageList()
@@ -83,14 +76,8 @@ QIcon ProgramIcon()
     TImages &images = Images();
     if (!images.Icon) {
         // The smallest sizes have a picture of their own, drawn on the 16-pixel grid.
-        const TImageList small(QSize(16, 16), { Source("quarvel-16") });
-        const TImageList large(QSize(48, 48), { Source("quarvel") });
-        QIcon icon;
-        for (int pixels : { 16, 32 })
-            icon.addPixmap(Rendered(small, pixels));
-        for (int pixels : { 24, 48, 64, 128, 256 })
-            icon.addPixmap(Rendered(large, pixels));
-        images.Icon = icon;
+        images.Icon = TImageList::MultiSizeIcon({ { TImageList(QSize(16, 16), { Source("quarvel-16") }), 0 },
+            { TImageList(QSize(48, 48), { Source("quarvel") }), 0 } });
     }
     return *images.Icon;
 }
