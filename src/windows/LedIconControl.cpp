@@ -50,12 +50,7 @@ void TLedIconControl::paintEvent(QPaintEvent *)
 
 void TLedIconControl::DrawQuestionMark(QPainter &painter)
 {
-    // Its metric twins stand in where it is not installed, so that no fallback
-    // search over every font runs at the first paint.
-    QFont font;
-    font.setFamilies({ QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"), QStringLiteral("Tinos"),
-        QStringLiteral("DejaVu Serif") });
-    font.setStyleHint(QFont::Serif);
+    QFont font(QStringLiteral("Times New Roman"));
     font.setPointSize(28);
     font.setBold(true);
     painter.setFont(font);
