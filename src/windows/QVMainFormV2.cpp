@@ -67,15 +67,9 @@ constexpr QRect CalcIbyURect(272, 166, 44, 22);
 constexpr QPoint TempFramePos(92, 210);
 constexpr QPoint UseTempPos(54, 219);
 
-// The image list: icons before the two labels, glyphs of the two LED buttons.
-constexpr int IconLed = 0;
-constexpr int IconBin = 1;
-constexpr int GlyphPrev = 2;
-constexpr int GlyphNext = 3;
 // The warning pictograms' distance from their input, and the lift of the "too hot" one.
 constexpr int WarningGap = 40;
 constexpr int TooHotLift = 10;
-constexpr int TooHotImage = 3;
 
 const QColor GuideColor(0xC0, 0xC0, 0xC0);
 const QColor AppliedColor(0xE0, 0xFF, 0xE0);
@@ -245,13 +239,13 @@ void TQuarvelForm::CreateComponents()
     // The previous and next buttons, narrow, at the window's sides beside the picture.
     PrevLEDBtn = new TSpeedButton(FCanvas);
     PrevLEDBtn->setGeometry(PrevButtonRect);
-    PrevLEDBtn->setIcon(FImages->Icon(GlyphPrev));
+    PrevLEDBtn->setIcon(FImages->Icon(miPrevious));
     PrevLEDBtn->setIconSize(FImages->Size());
     PrevLEDBtn->setEnabled(false);
     PrevLEDBtn->OnClickList.AddHandler(this, 0, { this, &TQuarvelForm::PrevLEDBtnClick });
     NextLEDBtn = new TSpeedButton(FCanvas);
     NextLEDBtn->setGeometry(NextButtonRect);
-    NextLEDBtn->setIcon(FImages->Icon(GlyphNext));
+    NextLEDBtn->setIcon(FImages->Icon(miNext));
     NextLEDBtn->setIconSize(FImages->Size());
     NextLEDBtn->setEnabled(false);
     NextLEDBtn->OnClickList.AddHandler(this, 0, { this, &TQuarvelForm::NextLEDBtnClick });
@@ -847,8 +841,8 @@ bool TQuarvelForm::eventFilter(QObject *watched, QEvent *event)
 
 void TQuarvelForm::FormPaint(QPainter &painter)
 {
-    PaintLabelIcon(painter, LedFamilyLabel, IconLed);
-    PaintLabelIcon(painter, LedBinLabel, IconBin);
+    PaintLabelIcon(painter, LedFamilyLabel, miLED);
+    PaintLabelIcon(painter, LedBinLabel, miBin);
 
     const bool lines = SettingsForm ? SettingsForm->Lines : true;
     const bool params = SettingsForm ? SettingsForm->Params : true;
@@ -868,7 +862,7 @@ void TQuarvelForm::FormPaint(QPainter &painter)
         const int x = warning.TempSide ? frame.right() + 1 + WarningGap : frame.left() - WarningGap - FWarnings->Width();
         // Centred on the edit, as the input's own icon is.
         int y = input->IconRect().center().y() - FWarnings->Height() / 2;
-        if (warning.Image == TooHotImage)
+        if (warning.Image == wiTempAbove)
             y -= TooHotLift;
         FWarnings->Draw(painter, x, y, warning.Image);
     }
