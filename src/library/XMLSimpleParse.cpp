@@ -712,10 +712,11 @@ struct TUtf16Units
     static QString Make(const Unit *p, qsizetype n) { return QString(reinterpret_cast<const QChar *>(p), n); }
 
     // The characters of n units written at out, which has room for n + 1;
-    // returns the end of what was written.
-    static char16_t *Widen(const Unit *p, qsizetype n, char16_t *out)
+    // returns the end of what was written and tells whether it holds an "&".
+    static char16_t *Widen(const Unit *p, qsizetype n, char16_t *out, bool &ampersand)
     {
         std::memcpy(out, p, size_t(n) * sizeof(Unit));
+        ampersand = QStringView(p, n).contains(u'&');
         return out + n;
     }
 
@@ -743,18 +744,22 @@ struct TUtf8Units
     {
         QString text(n + 1, Qt::Uninitialized);
         auto *out = reinterpret_cast<char16_t *>(text.data());
-        text.truncate(Widen(p, n, out) - out);
+        bool ampersand = false;
+        text.truncate(Widen(p, n, out, ampersand) - out);
         return text;
     }
 
-    static char16_t *Widen(const Unit *p, qsizetype n, char16_t *out)
+    static char16_t *Widen(const Unit *p, qsizetype n, char16_t *out, bool &ampersand)
     {
         // Most text in these files is ASCII: widen it directly.
         unsigned seen = 0;
+        bool amp = false;
         for (qsizetype i = 0; i < n; ++i) {
             seen |= p[i];
+            amp |= p[i] == '&';
             out[i] = char16_t(p[i]);
         }
+        ampersand = amp;
         if (seen < 0x80)
             return out + n;
         QChar *end = Utf8BytesToBuffer(
@@ -827,8 +832,9 @@ public:
         // Room for the widest result (n + 1, as a UTF-8 decoder may ask) and
         // the terminating zero every string carries.
         char16_t *out = Reserve(n + 2);
-        qsizetype size = Units::Widen(p, n, out) - out;
-        if (decode && std::char_traits<char16_t>::find(out, size_t(size), u'&'))
+        bool ampersand = false;
+        qsizetype size = Units::Widen(p, n, out, ampersand) - out;
+        if (decode && ampersand)
             size = DecodeInPlace(out, size);
         return Finish(size);
     }
@@ -976,21 +982,18 @@ public:
             return { Make(p, n), nullptr };
         const size_t bytes = size_t(n) * sizeof(Unit);
         const auto *raw = reinterpret_cast<const unsigned char *>(p);
-        uint64_t head = 0;
-        uint64_t tail = 0;
-        if (bytes >= 8) {
-            std::memcpy(&head, raw, 8);
-            std::memcpy(&tail, raw + bytes - 8, 8);
-        } else {
-            for (size_t i = 0; i < bytes; ++i)
-                head |= uint64_t(raw[i]) << (8 * i);
-        }
-        const uint64_t hash = (head * 0x9E3779B97F4A7C15ull) ^ (tail * 0xC2B2AE3D27D4EB4Full) ^ uint64_t(n);
+        uint64_t words[2];
+        Pack(raw, bytes, words);
+        const uint64_t hash = (words[0] * 0x9E3779B97F4A7C15ull) ^ (words[1] * 0xC2B2AE3D27D4EB4Full) ^ uint64_t(n);
         TSlot &slot = FSlots[size_t(hash >> 40) & (SlotCount - 1)];
-        if (slot.Length == n && std::memcmp(slot.Raw, p, bytes) == 0)
+        // The two words identify up to 16 bytes of a known length.
+        if (slot.Length == n && slot.Words[0] == words[0] && slot.Words[1] == words[1]
+            && (bytes <= 16 || std::memcmp(slot.Raw, p, bytes) == 0))
             return slot.Value;
         slot.Value = TNameInterner::Instance().Intern(Make(p, n));
         std::memcpy(slot.Raw, p, bytes);
+        slot.Words[0] = words[0];
+        slot.Words[1] = words[1];
         slot.Length = n;
         return slot.Value;
     }
@@ -999,9 +1002,30 @@ private:
     static constexpr size_t SlotCount = 256;
     static constexpr qsizetype MaxLength = 32;
 
+    // The first and last eight bytes (overlapping for short names), with
+    // fixed-size loads only.
+    static void Pack(const unsigned char *p, size_t bytes, uint64_t words[2])
+    {
+        if (bytes >= 8) {
+            std::memcpy(&words[0], p, 8);
+            std::memcpy(&words[1], p + bytes - 8, 8);
+        } else if (bytes >= 4) {
+            uint32_t head;
+            uint32_t tail;
+            std::memcpy(&head, p, 4);
+            std::memcpy(&tail, p + bytes - 4, 4);
+            words[0] = head | (uint64_t(tail) << 32);
+            words[1] = 0;
+        } else {
+            words[0] = bytes ? p[0] | (uint64_t(p[bytes / 2]) << 8) | (uint64_t(p[bytes - 1]) << 16) : 0;
+            words[1] = 0;
+        }
+    }
+
     struct TSlot
     {
         qsizetype Length = -1;
+        uint64_t Words[2] = { 0, 0 };
         Unit Raw[MaxLength];
         TName Value;
     };
@@ -1108,6 +1132,7 @@ private:
     QString MakeText(const Unit *p, qsizetype n) { return n ? FStrings.Make<Units>(p, n, true) : QString(); }
 
     qsizetype FindTagEnd(qsizetype from) const;
+    qsizetype TokenEnd(qsizetype i, qsizetype end) const;
     qsizetype FindTextStart(qsizetype lt, bool elementMode);
     void ParseTag(TXMLDoc *node, qsizetype begin, qsizetype end);
     void ReadTag(QString &elementName, qsizetype begin, qsizetype end);
@@ -1165,6 +1190,33 @@ template<class Units> qsizetype TParser<Units>::FindTagEnd(qsizetype from) const
             return i;
     }
     return N;
+}
+
+// The first separator in [i, end), or end.
+template<class Units> qsizetype TParser<Units>::TokenEnd(qsizetype i, qsizetype end) const
+{
+#if defined(__SSE2__)
+    if constexpr (sizeof(Unit) == 1) {
+        // Sixteen at a time; the tag's ">" lies within the text, so reading
+        // past end stays inside it.
+        const __m128i tab = _mm_set1_epi8('\t');
+        const __m128i space = _mm_set1_epi8(' ');
+        const __m128i equals = _mm_set1_epi8('=');
+        for (; i < end && i + 16 <= N; i += 16) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(T + i));
+            const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, tab), _mm_cmpeq_epi8(chunk, space)),
+                                              _mm_cmpeq_epi8(chunk, equals));
+            const unsigned mask = unsigned(_mm_movemask_epi8(hits));
+            if (mask)
+                return std::min(end, i + __builtin_ctz(mask));
+        }
+        if (i >= end)
+            return end;
+    }
+#endif
+    while (i < end && !IsSeparator(T[i]))
+        ++i;
+    return i;
 }
 
 // The nearest ">" before an end tag's "<", or -1. In element mode quoted
@@ -1245,8 +1297,7 @@ template<class Units> void TParser<Units>::ReadTag(QString &elementName, qsizety
         while (i < end && IsSeparator(T[i]))
             ++i;
         start = i;
-        while (i < end && !IsSeparator(T[i]))
-            ++i;
+        i = TokenEnd(i, end);
         return i - start;
     };
     // Position of the "=" that follows after optional spaces, or -1.
