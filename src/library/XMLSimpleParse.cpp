@@ -705,15 +705,20 @@ inline uint64_t Mask64(const char16_t *p, char c)
 }
 #endif
 
+// Room a widened text needs beyond its length: a decoder may write one more
+// character, the vector loop up to fifteen.
+constexpr qsizetype WidenRoom = 16;
+
 struct TUtf16Units
 {
     using Unit = char16_t;
 
     static QString Make(const Unit *p, qsizetype n) { return QString(reinterpret_cast<const QChar *>(p), n); }
 
-    // The characters of n units written at out, which has room for n + 1;
-    // returns the end of what was written and tells whether it holds an "&".
-    static char16_t *Widen(const Unit *p, qsizetype n, char16_t *out, bool &ampersand)
+    // The characters of n units written at out, which has room for
+    // n + WidenRoom; readable units may be read from p (at least n). Returns the
+    // end of what was written and tells whether it holds an "&".
+    static char16_t *Widen(const Unit *p, qsizetype n, qsizetype, char16_t *out, bool &ampersand)
     {
         std::memcpy(out, p, size_t(n) * sizeof(Unit));
         ampersand = QStringView(p, n).contains(u'&');
@@ -742,19 +747,37 @@ struct TUtf8Units
 
     static QString Make(const Unit *p, qsizetype n)
     {
-        QString text(n + 1, Qt::Uninitialized);
+        QString text(n + WidenRoom, Qt::Uninitialized);
         auto *out = reinterpret_cast<char16_t *>(text.data());
         bool ampersand = false;
-        text.truncate(Widen(p, n, out, ampersand) - out);
+        text.truncate(Widen(p, n, n, out, ampersand) - out);
         return text;
     }
 
-    static char16_t *Widen(const Unit *p, qsizetype n, char16_t *out, bool &ampersand)
+    static char16_t *Widen(const Unit *p, qsizetype n, qsizetype readable, char16_t *out, bool &ampersand)
     {
         // Most text in these files is ASCII: widen it directly.
+        qsizetype i = 0;
         unsigned seen = 0;
         bool amp = false;
-        for (qsizetype i = 0; i < n; ++i) {
+#if defined(__SSE2__)
+        // Sixteen at a time while the bytes may be read; the room beyond n
+        // takes what the last block writes past the end.
+        unsigned high = 0;
+        unsigned amps = 0;
+        const __m128i zero = _mm_setzero_si128();
+        for (; i < n && i + 16 <= readable; i += 16) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+            const unsigned valid = n - i >= 16 ? 0xFFFFu : (1u << (n - i)) - 1;
+            high |= unsigned(_mm_movemask_epi8(chunk)) & valid;
+            amps |= unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('&')))) & valid;
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_unpacklo_epi8(chunk, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i + 8), _mm_unpackhi_epi8(chunk, zero));
+        }
+        seen = high ? 0x80 : 0;
+        amp = amps != 0;
+#endif
+        for (; i < n; ++i) {
             seen |= p[i];
             amp |= p[i] == '&';
             out[i] = char16_t(p[i]);
@@ -827,13 +850,13 @@ public:
     TStringStore &operator=(const TStringStore &) = delete;
 
     // Text of units, with its entity references decoded when asked.
-    template<class Units> QString Make(const typename Units::Unit *p, qsizetype n, bool decode)
+    template<class Units>
+    QString Make(const typename Units::Unit *p, qsizetype n, qsizetype readable, bool decode)
     {
-        // Room for the widest result (n + 1, as a UTF-8 decoder may ask) and
-        // the terminating zero every string carries.
-        char16_t *out = Reserve(n + 2);
+        // The terminating zero every string carries fits in the widening room.
+        char16_t *out = Reserve(n + WidenRoom);
         bool ampersand = false;
-        qsizetype size = Units::Widen(p, n, out, ampersand) - out;
+        qsizetype size = Units::Widen(p, n, readable, out, ampersand) - out;
         if (decode && ampersand)
             size = DecodeInPlace(out, size);
         return Finish(size);
@@ -976,22 +999,33 @@ public:
         , FSlots(SlotCount)
     { }
 
-    TName Get(const Unit *p, qsizetype n)
+    // The name of the n units at p; readable units may be read from p. The raw
+    // text is remembered by its place in the loaded text, which outlives the
+    // cache.
+    TName Get(const Unit *p, qsizetype n, qsizetype readable)
     {
         if (n > MaxLength)
             return { Make(p, n), nullptr };
         const size_t bytes = size_t(n) * sizeof(Unit);
-        const auto *raw = reinterpret_cast<const unsigned char *>(p);
-        uint64_t words[2];
-        Pack(raw, bytes, words);
+        uint64_t words[2] = { 0, 0 };
+        if (size_t(readable) * sizeof(Unit) >= 16) {
+            // Fixed-size loads with the bytes past the name masked off: no
+            // branch on the length.
+            std::memcpy(words, p, 16);
+            const auto keep = [](size_t k) { return k >= 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * k)) - 1; };
+            words[0] &= keep(bytes);
+            words[1] &= keep(bytes > 8 ? bytes - 8 : 0);
+        } else {
+            std::memcpy(words, p, std::min<size_t>(bytes, 16));
+        }
         const uint64_t hash = (words[0] * 0x9E3779B97F4A7C15ull) ^ (words[1] * 0xC2B2AE3D27D4EB4Full) ^ uint64_t(n);
         TSlot &slot = FSlots[size_t(hash >> 40) & (SlotCount - 1)];
-        // The two words identify up to 16 bytes of a known length.
+        // The two words are the whole of a name of up to 16 bytes.
         if (slot.Length == n && slot.Words[0] == words[0] && slot.Words[1] == words[1]
             && (bytes <= 16 || std::memcmp(slot.Raw, p, bytes) == 0))
             return slot.Value;
         slot.Value = TNameInterner::Instance().Intern(Make(p, n));
-        std::memcpy(slot.Raw, p, bytes);
+        slot.Raw = p;
         slot.Words[0] = words[0];
         slot.Words[1] = words[1];
         slot.Length = n;
@@ -1002,31 +1036,11 @@ private:
     static constexpr size_t SlotCount = 256;
     static constexpr qsizetype MaxLength = 32;
 
-    // The first and last eight bytes (overlapping for short names), with
-    // fixed-size loads only.
-    static void Pack(const unsigned char *p, size_t bytes, uint64_t words[2])
-    {
-        if (bytes >= 8) {
-            std::memcpy(&words[0], p, 8);
-            std::memcpy(&words[1], p + bytes - 8, 8);
-        } else if (bytes >= 4) {
-            uint32_t head;
-            uint32_t tail;
-            std::memcpy(&head, p, 4);
-            std::memcpy(&tail, p + bytes - 4, 4);
-            words[0] = head | (uint64_t(tail) << 32);
-            words[1] = 0;
-        } else {
-            words[0] = bytes ? p[0] | (uint64_t(p[bytes / 2]) << 8) | (uint64_t(p[bytes - 1]) << 16) : 0;
-            words[1] = 0;
-        }
-    }
-
     struct TSlot
     {
         qsizetype Length = -1;
         uint64_t Words[2] = { 0, 0 };
-        Unit Raw[MaxLength];
+        const Unit *Raw = nullptr;
         TName Value;
     };
 
@@ -1129,10 +1143,14 @@ private:
     }
 
     // Text with its entity references decoded; empty text is a null string.
-    QString MakeText(const Unit *p, qsizetype n) { return n ? FStrings.Make<Units>(p, n, true) : QString(); }
+    QString MakeText(const Unit *p, qsizetype n)
+    {
+        return n ? FStrings.Make<Units>(p, n, T + N - p, true) : QString();
+    }
 
     qsizetype FindTagEnd(qsizetype from) const;
     qsizetype TokenEnd(qsizetype i, qsizetype end) const;
+    qsizetype FindQuote(qsizetype i, qsizetype end) const;
     qsizetype FindTextStart(qsizetype lt, bool elementMode);
     void ParseTag(TXMLDoc *node, qsizetype begin, qsizetype end);
     void ReadTag(QString &elementName, qsizetype begin, qsizetype end);
@@ -1217,6 +1235,28 @@ template<class Units> qsizetype TParser<Units>::TokenEnd(qsizetype i, qsizetype 
     while (i < end && !IsSeparator(T[i]))
         ++i;
     return i;
+}
+
+// The first double quote in [i, end), or -1.
+template<class Units> qsizetype TParser<Units>::FindQuote(qsizetype i, qsizetype end) const
+{
+#if defined(__SSE2__)
+    if constexpr (sizeof(Unit) == 1) {
+        // Values are short: one vector compare usually finds the closing quote.
+        for (; i < end && i + 16 <= N; i += 16) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(T + i));
+            const unsigned mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('"'))));
+            if (mask) {
+                const qsizetype found = i + __builtin_ctz(mask);
+                return found < end ? found : -1;
+            }
+        }
+        if (i >= end)
+            return -1;
+    }
+#endif
+    const qsizetype found = Units::Find(T + i, end - i, '"');
+    return found < 0 ? -1 : i + found;
 }
 
 // The nearest ">" before an end tag's "<", or -1. In element mode quoted
@@ -1315,10 +1355,10 @@ template<class Units> void TParser<Units>::ReadTag(QString &elementName, qsizety
     qsizetype equals = equalsAfter();
     if (equals >= 0) {
         // A tag that starts with an attribute keeps an empty name.
-        name = FAttributeNames.Get(T + start, length);
+        name = FAttributeNames.Get(T + start, length, N - start);
         haveValue = true;
     } else {
-        elementName = FElementNames.Get(T + start, length).Text;
+        elementName = FElementNames.Get(T + start, length, N - start).Text;
     }
 
     for (;;) {
@@ -1328,7 +1368,7 @@ template<class Units> void TParser<Units>::ReadTag(QString &elementName, qsizety
             if (i >= end)
                 return;
             length = readToken(start);
-            name = FAttributeNames.Get(T + start, length);
+            name = FAttributeNames.Get(T + start, length, N - start);
             equals = equalsAfter();
             if (equals < 0) {
                 Collect(name, QString());
@@ -1340,10 +1380,9 @@ template<class Units> void TParser<Units>::ReadTag(QString &elementName, qsizety
         while (i < end && IsSeparator(T[i]))
             ++i;
         if (i < end && T[i] == '"') {
-            const qsizetype found = Units::Find(T + i + 1, end - i - 1, '"');
-            if (found < 0)
+            const qsizetype close = FindQuote(i + 1, end);
+            if (close < 0)
                 return; // no closing quote: the rest of the tag is dropped
-            const qsizetype close = i + 1 + found;
             Collect(name, MakeText(T + i + 1, close - i - 1));
             i = close + 1;
         }
@@ -1397,7 +1436,7 @@ template<class Units> void TParser<Units>::Run()
             const qsizetype close = IndexOf(comment ? "-->" : "]]>", lt + opening);
             TXMLDoc *child = AddChild(node, comment ? nkComment : nkCData);
             const qsizetype textEnd = close < 0 ? N : close;
-            child->Text = FStrings.Make<Units>(T + lt + opening, textEnd - lt - opening, false);
+            child->Text = FStrings.Make<Units>(T + lt + opening, textEnd - lt - opening, N - lt - opening, false);
             if (close < 0)
                 return;
             p = close + 3;
