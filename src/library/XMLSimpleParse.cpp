@@ -813,16 +813,6 @@ struct TUtf8Units
     }
 };
 
-inline bool IsSeparator(unsigned c)
-{
-    return c == '\t' || c == ' ' || c == '=';
-}
-
-inline bool IsSpace(unsigned c)
-{
-    return c == ' ' || c == '\t';
-}
-
 // Characters up to U+0020 removed at both ends of [begin, end).
 template<class Unit> void TrimRange(const Unit *t, qsizetype &begin, qsizetype &end)
 {
@@ -1002,10 +992,13 @@ public:
     // The name of the n units at p; readable units may be read from p. The raw
     // text is remembered by its place in the loaded text, which outlives the
     // cache.
-    TName Get(const Unit *p, qsizetype n, qsizetype readable)
+    // The result stays valid until the next call.
+    const TName &Get(const Unit *p, qsizetype n, qsizetype readable)
     {
-        if (n > MaxLength)
-            return { Make(p, n), nullptr };
+        if (n > MaxLength) {
+            FLong = { Make(p, n), nullptr };
+            return FLong;
+        }
         const size_t bytes = size_t(n) * sizeof(Unit);
         uint64_t words[2] = { 0, 0 };
         if (size_t(readable) * sizeof(Unit) >= 16) {
@@ -1022,14 +1015,9 @@ public:
         TSlot &slot = FSlots[size_t(hash >> 40) & (SlotCount - 1)];
         // The two words are the whole of a name of up to 16 bytes.
         if (slot.Length == n && slot.Words[0] == words[0] && slot.Words[1] == words[1]
-            && (bytes <= 16 || std::memcmp(slot.Raw, p, bytes) == 0))
+            && (bytes <= 16 || std::memcmp(slot.Raw, p, bytes) == 0)) [[likely]]
             return slot.Value;
-        slot.Value = TNameInterner::Instance().Intern(Make(p, n));
-        slot.Raw = p;
-        slot.Words[0] = words[0];
-        slot.Words[1] = words[1];
-        slot.Length = n;
-        return slot.Value;
+        return Fill(slot, p, n, words);
     }
 
 private:
@@ -1043,6 +1031,16 @@ private:
         const Unit *Raw = nullptr;
         TName Value;
     };
+
+    Q_NEVER_INLINE const TName &Fill(TSlot &slot, const Unit *p, qsizetype n, const uint64_t words[2])
+    {
+        slot.Value = TNameInterner::Instance().Intern(Make(p, n));
+        slot.Raw = p;
+        slot.Words[0] = words[0];
+        slot.Words[1] = words[1];
+        slot.Length = n;
+        return slot.Value;
+    }
 
     // Element names: lower-cased, decoded, trimmed. Attribute names: lower-cased.
     QString Make(const Unit *p, qsizetype n) const
@@ -1058,6 +1056,7 @@ private:
 
     TKind FKind;
     std::vector<TSlot> FSlots;
+    TName FLong; // a name too long to keep
 };
 
 template<class Units> class TParser
@@ -1149,7 +1148,10 @@ private:
     }
 
     qsizetype FindTagEnd(qsizetype from) const;
-    qsizetype TokenEnd(qsizetype i, qsizetype end) const;
+    template<bool Member> qsizetype Scan(qsizetype i, qsizetype end, char a, char b, char c) const;
+    // Separators in tags: TAB, space and "=".
+    static bool IsSeparator(Unit c) { return c == '\t' || c == ' ' || c == '='; }
+    qsizetype TokenEnd(qsizetype i, qsizetype end) const { return Scan<true>(i, end, '\t', ' ', '='); }
     qsizetype FindQuote(qsizetype i, qsizetype end) const;
     qsizetype FindTextStart(qsizetype lt, bool elementMode);
     void ParseTag(TXMLDoc *node, qsizetype begin, qsizetype end);
@@ -1210,21 +1212,25 @@ template<class Units> qsizetype TParser<Units>::FindTagEnd(qsizetype from) const
     return N;
 }
 
-// The first separator in [i, end), or end.
-template<class Units> qsizetype TParser<Units>::TokenEnd(qsizetype i, qsizetype end) const
+// The first position in [i, end) whose character is (Member) or is not
+// (!Member) one of the ASCII characters a, b and c; end when there is none.
+template<class Units>
+template<bool Member>
+qsizetype TParser<Units>::Scan(qsizetype i, qsizetype end, char a, char b, char c) const
 {
 #if defined(__SSE2__)
     if constexpr (sizeof(Unit) == 1) {
-        // Sixteen at a time; the tag's ">" lies within the text, so reading
-        // past end stays inside it.
-        const __m128i tab = _mm_set1_epi8('\t');
-        const __m128i space = _mm_set1_epi8(' ');
-        const __m128i equals = _mm_set1_epi8('=');
+        // Sixteen at a time, so that a short run costs no branch per
+        // character; the tag's ">" lies within the text, so reading past end
+        // stays inside it.
+        const __m128i va = _mm_set1_epi8(a);
+        const __m128i vb = _mm_set1_epi8(b);
+        const __m128i vc = _mm_set1_epi8(c);
         for (; i < end && i + 16 <= N; i += 16) {
             const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(T + i));
-            const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, tab), _mm_cmpeq_epi8(chunk, space)),
-                                              _mm_cmpeq_epi8(chunk, equals));
-            const unsigned mask = unsigned(_mm_movemask_epi8(hits));
+            const __m128i hits = _mm_or_si128(
+                _mm_or_si128(_mm_cmpeq_epi8(chunk, va), _mm_cmpeq_epi8(chunk, vb)), _mm_cmpeq_epi8(chunk, vc));
+            const unsigned mask = unsigned(_mm_movemask_epi8(hits)) ^ (Member ? 0u : 0xFFFFu);
             if (mask)
                 return std::min(end, i + __builtin_ctz(mask));
         }
@@ -1232,9 +1238,12 @@ template<class Units> qsizetype TParser<Units>::TokenEnd(qsizetype i, qsizetype 
             return end;
     }
 #endif
-    while (i < end && !IsSeparator(T[i]))
-        ++i;
-    return i;
+    for (; i < end; ++i) {
+        const bool member = T[i] == Unit(a) || T[i] == Unit(b) || T[i] == Unit(c);
+        if (member == Member)
+            return i;
+    }
+    return end;
 }
 
 // The first double quote in [i, end), or -1.
@@ -1343,19 +1352,19 @@ template<class Units> void TParser<Units>::ReadTag(QString &elementName, qsizety
     // Position of the "=" that follows after optional spaces, or -1.
     auto equalsAfter = [&]() -> qsizetype {
         qsizetype j = i;
-        while (j < end && IsSpace(T[j]))
+        while (j < end && (T[j] == ' ' || T[j] == '\t'))
             ++j;
         return j < end && T[j] == '=' ? j : -1;
     };
 
-    TName name;
+    const TName *name = nullptr;
     bool haveValue = false;
     qsizetype start = 0;
     qsizetype length = readToken(start);
     qsizetype equals = equalsAfter();
     if (equals >= 0) {
         // A tag that starts with an attribute keeps an empty name.
-        name = FAttributeNames.Get(T + start, length, N - start);
+        name = &FAttributeNames.Get(T + start, length, N - start);
         haveValue = true;
     } else {
         elementName = FElementNames.Get(T + start, length, N - start).Text;
@@ -1368,10 +1377,10 @@ template<class Units> void TParser<Units>::ReadTag(QString &elementName, qsizety
             if (i >= end)
                 return;
             length = readToken(start);
-            name = FAttributeNames.Get(T + start, length, N - start);
+            name = &FAttributeNames.Get(T + start, length, N - start);
             equals = equalsAfter();
             if (equals < 0) {
-                Collect(name, QString());
+                Collect(*name, QString());
                 continue;
             }
         }
@@ -1383,7 +1392,7 @@ template<class Units> void TParser<Units>::ReadTag(QString &elementName, qsizety
             const qsizetype close = FindQuote(i + 1, end);
             if (close < 0)
                 return; // no closing quote: the rest of the tag is dropped
-            Collect(name, MakeText(T + i + 1, close - i - 1));
+            Collect(*name, MakeText(T + i + 1, close - i - 1));
             i = close + 1;
         }
         // A single-quoted or unquoted value stores nothing; its first character
