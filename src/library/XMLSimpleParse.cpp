@@ -244,8 +244,10 @@ private:
         const int capacity = std::max(8, FCapacity * 2);
         auto *pairs = static_cast<TKeyValue *>(::operator new(size_t(capacity) * sizeof(TKeyValue)));
         auto *ids = new const void *[size_t(capacity)];
-        std::memcpy(static_cast<void *>(pairs), FPairs, size_t(FCount) * sizeof(TKeyValue));
-        std::copy_n(FIds, FCount, ids);
+        if (FCount > 0) { // the first growth has nothing to move (and no memory to name)
+            std::memcpy(static_cast<void *>(pairs), FPairs, size_t(FCount) * sizeof(TKeyValue));
+            std::copy_n(FIds, FCount, ids);
+        }
         ::operator delete(FPairs);
         delete[] FIds;
         FPairs = pairs;
