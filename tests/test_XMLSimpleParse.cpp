@@ -218,11 +218,10 @@ TEST(XMLSimpleParse, LoadedStringsOutliveTheirTreeAndDetachOnChange)
     EXPECT_EQ(first, QStringLiteral("first and more, long enough to need more room than the string had"));
     EXPECT_EQ(second, QStringLiteral("second"));
     EXPECT_EQ(text, QStringLiteral("some text"));
-    second.clear();
     text.clear();
-    // The last string of its block may grow in place.
-    first.append(QString(100, u'x'));
-    EXPECT_EQ(first.size(), 165);
+    // The last string of its block may grow within it.
+    second.append(QString(100, u'x'));
+    EXPECT_EQ(second, QStringLiteral("second") + QString(100, u'x'));
 }
 
 TEST(XMLSimpleParse, HoistingMovesTheOnlyNodeIntoTheRoot)
