@@ -147,6 +147,83 @@ TEST(XMLSimpleParse, Utf8BytesGiveTheTreeOfTheDecodedText)
     }
 }
 
+// The tree of UTF-8 text parsed from its bytes, checked against the tree of
+// the decoded text.
+QString ParseBothWays(const QByteArray &text)
+{
+    const QByteArray bytes = "\xEF\xBB\xBF" + text;
+    TXMLDoc fromBytes;
+    fromBytes.LoadFromBytes(bytes);
+    TXMLDoc fromText;
+    fromText.LoadFromString(TUTF8Encoder::Class()->Decode(bytes));
+    EXPECT_EQ(Dump(&fromBytes), Dump(&fromText)) << bytes.toHex().constData();
+    return Dump(&fromBytes);
+}
+
+TEST(XMLSimpleParse, RunsOfEveryLengthAcrossVectorBlocks)
+{
+    // Names, values, blank runs and tags are scanned in blocks of 16 and 64:
+    // every length around and across those sizes must read the same.
+    for (int k = 0; k <= 70; ++k) {
+        SCOPED_TRACE(k);
+        const QByteArray run(k, 'v');
+        const QString wide(k, u'v');
+        // A quoted ">" at every offset within a tag.
+        EXPECT_EQ(ParseBothWays("<a x=\"" + run + ">\" y=\"1\"/>"), QStringLiteral("a:E{x=") + wide + QStringLiteral(">,y=1}"));
+        // Blank runs between tags.
+        const QByteArray blanks = QByteArray(" \r\n\t").repeated(k / 4 + 1).left(k);
+        EXPECT_EQ(ParseBothWays("<a>" + blanks + "<b/>" + blanks + "</a>"), QStringLiteral("a:E[b:E]"));
+        if (k == 0)
+            continue;
+        // Names of every length, element and attribute (the cache keeps up to 32).
+        const QByteArray name = QByteArray("N").repeated(k);
+        EXPECT_EQ(ParseBothWays("<" + name + " " + name + "=\"1\"/>"),
+            QString(k, u'n') + QStringLiteral(":E{") + QString(k, u'n') + QStringLiteral("=1}"));
+        // A reference, a two-byte and a three-byte character at every offset.
+        EXPECT_EQ(ParseBothWays("<a x=\"" + run + "&amp;\xD1\x8F\xE2\x82\xAC" + run + "\"/>"),
+            QStringLiteral("a:E{x=") + wide + QStringLiteral("&я€") + wide + QStringLiteral("}"));
+    }
+    // The end of the text within a vector block's reach: every prefix.
+    const QByteArray whole = "<list>\r\n\t<item name=\"Светодиод &amp; линза\" value=\"1234567890123456789\"/>"
+                             "\r\n\t<item NAME=\"x\">text &lt;here&gt;</item>\r\n</list>";
+    for (qsizetype n = 0; n <= whole.size(); ++n)
+        ParseBothWays(whole.left(n));
+}
+
+TEST(XMLSimpleParse, LoadedStringsOutliveTheirTreeAndDetachOnChange)
+{
+    QString first;
+    QString second;
+    QString text;
+    {
+        TXMLDoc doc;
+        doc.LoadFromBytes("<r a=\"first\" b=\"second\"><s a=\"third\"/>some text</r>");
+        first = doc.GetAttribute(u"a");
+        second = doc.GetAttribute(u"b");
+        text = doc.Text;
+        // Every loaded string ends with a zero, as Qt's strings do.
+        EXPECT_EQ(first.utf16()[first.size()], 0);
+        EXPECT_EQ(text.utf16()[text.size()], 0);
+
+        // Names are shared between nodes and loads: renaming one node leaves
+        // the others alone.
+        doc.Child(0)->Name += u"-renamed";
+        TXMLDoc again;
+        again.LoadFromBytes("<t><s a=\"x\"/><r a=\"y\"/></t>");
+        EXPECT_EQ(Dump(&again), QStringLiteral("t:E[s:E{a=x},r:E{a=y}]"));
+        EXPECT_EQ(doc.Child(0)->Name, QStringLiteral("s-renamed"));
+    }
+    // The tree is gone; its strings live on and change independently.
+    first += u" and more, long enough to need more room than the string had";
+    EXPECT_EQ(first, QStringLiteral("first and more, long enough to need more room than the string had"));
+    EXPECT_EQ(second, QStringLiteral("second"));
+    EXPECT_EQ(text, QStringLiteral("some text"));
+    text.clear();
+    // The last string of its block may grow within it.
+    second.append(QString(100, u'x'));
+    EXPECT_EQ(second, QStringLiteral("second") + QString(100, u'x'));
+}
+
 TEST(XMLSimpleParse, HoistingMovesTheOnlyNodeIntoTheRoot)
 {
     TXMLDoc doc;

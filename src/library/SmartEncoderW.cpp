@@ -47,10 +47,17 @@ QByteArrayView WithoutMark(QByteArrayView bytes, const QByteArray &mark)
 
 QString Utf8BytesToString(QByteArrayView bytes)
 {
+    QString text(bytes.size() + 1, Qt::Uninitialized);
+    text.truncate(Utf8BytesToBuffer(bytes, text.data()) - text.constData());
+    return text;
+}
+
+QChar *Utf8BytesToBuffer(QByteArrayView bytes, QChar *out)
+{
     // QString::fromUtf8 would skip a leading mark.
     QStringDecoder decoder(
         QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    return decoder.decode(bytes);
+    return decoder.appendToBuffer(out, bytes);
 }
 
 QByteArray TBasicEncoder::GetBOM() const

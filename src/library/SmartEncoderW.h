@@ -155,6 +155,9 @@ private:
 // UTF-8 bytes to text, a byte-order mark at the start included as U+FEFF (the
 // encoder drops only its own mark, once).
 QString Utf8BytesToString(QByteArrayView bytes);
+// The same decoding into a buffer with room for bytes.size() + 1 characters;
+// returns the end of what was written.
+QChar *Utf8BytesToBuffer(QByteArrayView bytes, QChar *out);
 
 // The process-wide registry, filled on first use with the program's names:
 // "", windows-1251 and its aliases, utf-8, utf8, unicode, unicode big endian, oem.

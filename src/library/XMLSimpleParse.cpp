@@ -17,6 +17,8 @@
 #include <emmintrin.h>
 #endif
 #include <mutex>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -198,20 +200,80 @@ void TXMLDoc::operator delete(void *, TXMLNodeArena *arena) noexcept
     arena->Unallocate();
 }
 
+// The attributes of the tag being read, with the case-free identities of their
+// names. Qt's strings may be moved by copying their bytes, so a finished set is
+// handed to its node with one copy and no destructor calls.
+class TAttributeBuffer
+{
+public:
+    static_assert(QTypeInfo<QString>::isRelocatable);
+
+    TAttributeBuffer() = default;
+    ~TAttributeBuffer()
+    {
+        std::destroy_n(FPairs, FCount);
+        ::operator delete(FPairs);
+        delete[] FIds;
+    }
+    TAttributeBuffer(const TAttributeBuffer &) = delete;
+    TAttributeBuffer &operator=(const TAttributeBuffer &) = delete;
+
+    int Count() const { return FCount; }
+    TKeyValue &Pair(int index) { return FPairs[index]; }
+    const void *Id(int index) const { return FIds[index]; }
+
+    void Append(const QString &key, const void *id, QString &&value)
+    {
+        if (FCount == FCapacity)
+            Grow();
+        new (FPairs + FCount) TKeyValue { key, std::move(value) };
+        FIds[FCount] = id;
+        ++FCount;
+    }
+
+    // Moves the attributes to memory with room for Count() of them.
+    void RelocateTo(TKeyValue *target) noexcept
+    {
+        std::memcpy(static_cast<void *>(target), FPairs, size_t(FCount) * sizeof(TKeyValue));
+        FCount = 0;
+    }
+
+private:
+    void Grow()
+    {
+        const int capacity = std::max(8, FCapacity * 2);
+        auto *pairs = static_cast<TKeyValue *>(::operator new(size_t(capacity) * sizeof(TKeyValue)));
+        auto *ids = new const void *[size_t(capacity)];
+        if (FCount > 0) { // the first growth has nothing to move (and no memory to name)
+            std::memcpy(static_cast<void *>(pairs), FPairs, size_t(FCount) * sizeof(TKeyValue));
+            std::copy_n(FIds, FCount, ids);
+        }
+        ::operator delete(FPairs);
+        delete[] FIds;
+        FPairs = pairs;
+        FIds = ids;
+        FCapacity = capacity;
+    }
+
+    TKeyValue *FPairs = nullptr;
+    const void **FIds = nullptr;
+    int FCount = 0;
+    int FCapacity = 0;
+};
+
 // What the loader does inside the tree's classes.
 class TXMLLoader
 {
 public:
     // Moves the attributes collected for one tag into the node's dictionary,
     // in arena memory of exactly their size, and empties the collection.
-    static void AdoptAttributes(TSimpleDictionary &target, std::vector<TKeyValue> &collected, TXMLNodeArena *arena)
+    static void AdoptAttributes(TSimpleDictionary &target, TAttributeBuffer &collected, TXMLNodeArena *arena)
     {
-        if (collected.empty())
+        const int count = collected.Count();
+        if (count == 0)
             return;
-        const int count = int(collected.size());
         auto *data = static_cast<TKeyValue *>(arena->Allocate(size_t(count) * sizeof(TKeyValue)));
-        std::uninitialized_move_n(collected.begin(), count, data);
-        collected.clear();
+        collected.RelocateTo(data);
         target.FData = data;
         target.FCount = target.FCapacity = count;
         target.FArena = arena;
@@ -424,40 +486,40 @@ constexpr TEntity Entities[] = {
     { u"&apos;", u'\'' },
 };
 
-void AppendDecoded(QString &out, QStringView text)
+// Decodes the references in s[0, n) in place (the result is never longer) and
+// returns the new length.
+qsizetype DecodeInPlace(char16_t *s, qsizetype n)
 {
-    qsizetype start = 0;
-    qsizetype amp = text.indexOf(u'&');
-    while (amp >= 0) {
-        out += text.sliced(start, amp - start);
-        bool matched = false;
+    const QStringView text(s, n);
+    qsizetype out = 0;
+    qsizetype i = 0;
+    while (i < n) {
+        if (s[i] != u'&') {
+            s[out++] = s[i++];
+            continue;
+        }
+        qsizetype length = 1;
+        QChar decoded = u'&';
         for (const TEntity &e : Entities) {
-            if (text.size() - amp >= e.Name.size()
-                && text.sliced(amp, e.Name.size()).compare(e.Name, Qt::CaseInsensitive) == 0) {
-                out += e.Char;
-                start = amp + e.Name.size();
-                matched = true;
+            if (n - i >= e.Name.size() && text.sliced(i, e.Name.size()).compare(e.Name, Qt::CaseInsensitive) == 0) {
+                decoded = e.Char;
+                length = e.Name.size();
                 break;
             }
         }
-        if (!matched) {
-            out += u'&';
-            start = amp + 1;
-        }
-        amp = text.indexOf(u'&', start);
+        s[out++] = decoded.unicode();
+        i += length;
     }
-    out += text.sliced(start);
+    return out;
 }
 
 } // namespace
 
 QString XMLDecode(QStringView text)
 {
-    if (!text.contains(u'&'))
-        return text.toString();
-    QString out;
-    out.reserve(text.size());
-    AppendDecoded(out, text);
+    QString out = text.toString();
+    if (text.contains(u'&'))
+        out.truncate(DecodeInPlace(reinterpret_cast<char16_t *>(out.data()), out.size()));
     return out;
 }
 
@@ -619,40 +681,50 @@ bool TryStrToInt32(QStringView text, int32_t &value)
 // byte is never part of a longer sequence, so both give the same tree; the byte
 // form saves decoding and holding a second copy of a large file.
 
-// First position in [p, p + n) of either of two ASCII characters, or -1;
-// sixteen bytes at a time where the processor allows.
-template<class Unit> qsizetype FindEither(const Unit *p, qsizetype n, char a, char b)
-{
-    qsizetype i = 0;
 #if defined(__SSE2__)
-    constexpr qsizetype Step = qsizetype(16 / sizeof(Unit));
-    const __m128i va = sizeof(Unit) == 1 ? _mm_set1_epi8(a) : _mm_set1_epi16(a);
-    const __m128i vb = sizeof(Unit) == 1 ? _mm_set1_epi8(b) : _mm_set1_epi16(b);
-    for (; i + Step <= n; i += Step) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
-        const __m128i hits = sizeof(Unit) == 1 ? _mm_or_si128(_mm_cmpeq_epi8(chunk, va), _mm_cmpeq_epi8(chunk, vb))
-                                               : _mm_or_si128(_mm_cmpeq_epi16(chunk, va), _mm_cmpeq_epi16(chunk, vb));
-        const unsigned mask = unsigned(_mm_movemask_epi8(hits));
-        if (mask)
-            return i + qsizetype(__builtin_ctz(mask) / sizeof(Unit));
+// A bit for each of the 64 characters at p that equals c.
+inline uint64_t Mask64(const unsigned char *p, char c)
+{
+    const __m128i v = _mm_set1_epi8(c);
+    uint64_t mask = 0;
+    for (int k = 0; k < 4; ++k) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * k));
+        mask |= uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, v)))) << (16 * k);
     }
-#endif
-    for (; i < n; ++i) {
-        if (p[i] == Unit(a) || p[i] == Unit(b))
-            return i;
-    }
-    return -1;
+    return mask;
 }
+
+inline uint64_t Mask64(const char16_t *p, char c)
+{
+    const __m128i v = _mm_set1_epi16(c);
+    uint64_t mask = 0;
+    for (int k = 0; k < 4; ++k) {
+        const __m128i low = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * k)), v);
+        const __m128i high = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * k + 8)), v);
+        mask |= uint64_t(unsigned(_mm_movemask_epi8(_mm_packs_epi16(low, high)))) << (16 * k);
+    }
+    return mask;
+}
+#endif
+
+// Room a widened text needs beyond its length: a decoder may write one more
+// character, the vector loop up to fifteen.
+constexpr qsizetype WidenRoom = 16;
 
 struct TUtf16Units
 {
     using Unit = char16_t;
 
-    static QString Make(const Unit *p, qsizetype n, bool *ampersand = nullptr)
+    static QString Make(const Unit *p, qsizetype n) { return QString(reinterpret_cast<const QChar *>(p), n); }
+
+    // The characters of n units written at out, which has room for
+    // n + WidenRoom; readable units may be read from p (at least n). Returns the
+    // end of what was written and tells whether it holds an "&".
+    static char16_t *Widen(const Unit *p, qsizetype n, qsizetype, char16_t *out, bool &ampersand)
     {
-        if (ampersand)
-            *ampersand = QStringView(p, n).contains(u'&');
-        return QString(reinterpret_cast<const QChar *>(p), n);
+        std::memcpy(out, p, size_t(n) * sizeof(Unit));
+        ampersand = QStringView(p, n).contains(u'&');
+        return out + n;
     }
 
     static qsizetype Find(const Unit *p, qsizetype n, char c)
@@ -675,25 +747,49 @@ struct TUtf8Units
 {
     using Unit = unsigned char;
 
-    // ampersand, when given, tells whether the text holds an "&".
-    static QString Make(const Unit *p, qsizetype n, bool *ampersand = nullptr)
+    static QString Make(const Unit *p, qsizetype n)
+    {
+        QString text(n + WidenRoom, Qt::Uninitialized);
+        auto *out = reinterpret_cast<char16_t *>(text.data());
+        bool ampersand = false;
+        text.truncate(Widen(p, n, n, out, ampersand) - out);
+        return text;
+    }
+
+    static char16_t *Widen(const Unit *p, qsizetype n, qsizetype readable, char16_t *out, bool &ampersand)
     {
         // Most text in these files is ASCII: widen it directly.
-        QString text(n, Qt::Uninitialized);
-        char16_t *out = reinterpret_cast<char16_t *>(text.data());
+        qsizetype i = 0;
         unsigned seen = 0;
         bool amp = false;
-        for (qsizetype i = 0; i < n; ++i) {
-            const unsigned c = p[i];
-            seen |= c;
-            amp |= c == '&';
-            out[i] = char16_t(c);
+#if defined(__SSE2__)
+        // Sixteen at a time while the bytes may be read; the room beyond n
+        // takes what the last block writes past the end.
+        unsigned high = 0;
+        unsigned amps = 0;
+        const __m128i zero = _mm_setzero_si128();
+        for (; i < n && i + 16 <= readable; i += 16) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+            const unsigned valid = n - i >= 16 ? 0xFFFFu : (1u << (n - i)) - 1;
+            high |= unsigned(_mm_movemask_epi8(chunk)) & valid;
+            amps |= unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('&')))) & valid;
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_unpacklo_epi8(chunk, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i + 8), _mm_unpackhi_epi8(chunk, zero));
         }
-        if (ampersand)
-            *ampersand = amp;
-        if (seen >= 0x80)
-            return Utf8BytesToString(QByteArrayView(reinterpret_cast<const char *>(p), n));
-        return text;
+        seen = high ? 0x80 : 0;
+        amp = amps != 0;
+#endif
+        for (; i < n; ++i) {
+            seen |= p[i];
+            amp |= p[i] == '&';
+            out[i] = char16_t(p[i]);
+        }
+        ampersand = amp;
+        if (seen < 0x80)
+            return out + n;
+        QChar *end = Utf8BytesToBuffer(
+            QByteArrayView(reinterpret_cast<const char *>(p), n), reinterpret_cast<QChar *>(out));
+        return reinterpret_cast<char16_t *>(end);
     }
 
     static qsizetype Find(const Unit *p, qsizetype n, char c)
@@ -719,16 +815,6 @@ struct TUtf8Units
     }
 };
 
-inline bool IsSeparator(unsigned c)
-{
-    return c == '\t' || c == ' ' || c == '=';
-}
-
-inline bool IsSpace(unsigned c)
-{
-    return c == ' ' || c == '\t';
-}
-
 // Characters up to U+0020 removed at both ends of [begin, end).
 template<class Unit> void TrimRange(const Unit *t, qsizetype &begin, qsizetype &end)
 {
@@ -738,17 +824,100 @@ template<class Unit> void TrimRange(const Unit *t, qsizetype &begin, qsizetype &
         --end;
 }
 
-// Text with its entity references decoded, made from the raw units.
-template<class Units> QString MakeDecoded(const typename Units::Unit *p, qsizetype n)
+// The strings of one load (attribute values, texts, comments) are cut from
+// large blocks, each string a reference to its block, instead of one allocation
+// each. They behave as any string: a copy shares the block, a change detaches,
+// and a block is freed with the last string cut from it (one string that
+// survives keeps its block). A block is charged with more references than it
+// can have strings while the load cuts from it, and the unused ones are given
+// back when it is done, so that cutting a string needs no atomic operation.
+class TStringStore
 {
-    if (n == 0)
-        return QString();
-    bool entities = false;
-    QString text = Units::Make(p, n, &entities);
-    if (entities)
-        return XMLDecode(text);
-    return text; // moved, not copied: no reference counting
-}
+public:
+    explicit TStringStore(qsizetype inputSize)
+        : FFirstBlock(std::clamp<qsizetype>(inputSize + 64, 256, BlockChars))
+    { }
+    ~TStringStore() { Retire(); }
+    TStringStore(const TStringStore &) = delete;
+    TStringStore &operator=(const TStringStore &) = delete;
+
+    // Text of units, with its entity references decoded when asked.
+    template<class Units>
+    QString Make(const typename Units::Unit *p, qsizetype n, qsizetype readable, bool decode)
+    {
+        // The terminating zero every string carries fits in the widening room.
+        char16_t *out = Reserve(n + WidenRoom);
+        bool ampersand = false;
+        qsizetype size = Units::Widen(p, n, readable, out, ampersand) - out;
+        if (decode && ampersand)
+            size = DecodeInPlace(out, size);
+        return Finish(size);
+    }
+
+private:
+    static constexpr qsizetype BlockChars = 32 * 1024;
+    static constexpr qsizetype LargeChars = BlockChars / 8; // larger strings get their own allocation
+
+    char16_t *Reserve(qsizetype room)
+    {
+        if (room > LargeChars) {
+            FLarge = QString(room, Qt::Uninitialized);
+            return reinterpret_cast<char16_t *>(FLarge.data());
+        }
+        if (FEnd - FNext < room)
+            NewBlock(std::max(FBlock ? BlockChars : FFirstBlock, room));
+        return FNext;
+    }
+
+    QString Finish(qsizetype size)
+    {
+        if (!FLarge.isNull()) {
+            FLarge.truncate(size);
+            return std::exchange(FLarge, QString());
+        }
+        FNext[size] = 0;
+        QString text(QStringPrivate(FBlock, FNext, size));
+        FNext += size + 1;
+        ++FCut;
+        return text;
+    }
+
+    void NewBlock(qsizetype chars)
+    {
+        Retire();
+        auto [block, data] = QTypedArrayData<char16_t>::allocate(chars);
+        if (!block)
+            throw std::bad_alloc();
+        // Every string takes at least one character (its terminating zero).
+        FCharge = int(chars) + 1;
+        block->ref_.storeRelaxed(FCharge);
+        FBlock = block;
+        FNext = data;
+        FEnd = data + chars;
+    }
+
+    // Gives back the references no string took; the block goes when no string
+    // holds one.
+    void Retire() noexcept
+    {
+        if (!FBlock)
+            return;
+        const int unused = FCharge - FCut;
+        if (FBlock->ref_.fetchAndAddOrdered(-unused) == unused)
+            QTypedArrayData<char16_t>::deallocate(FBlock);
+        FBlock = nullptr;
+        FNext = FEnd = nullptr;
+        FCut = 0;
+    }
+
+    qsizetype FFirstBlock;
+    QTypedArrayData<char16_t> *FBlock = nullptr;
+    char16_t *FNext = nullptr;
+    char16_t *FEnd = nullptr;
+    int FCharge = 0;
+    int FCut = 0;
+    QString FLarge;
+};
 
 // Element and attribute names are a small vocabulary used again and again, in
 // every file. They are kept once for the process in storage that is never
@@ -770,14 +939,6 @@ public:
     static TNameInterner &Instance()
     {
         static TNameInterner *interner = new TNameInterner; // lives as long as the names
-        return *interner;
-    }
-
-    // Short values met more than once in a load (numbers, units, bin names):
-    // kept in a pool of their own so that they never crowd out names.
-    static TNameInterner &Values()
-    {
-        static TNameInterner *interner = new TNameInterner;
         return *interner;
     }
 
@@ -830,29 +991,35 @@ public:
         , FSlots(SlotCount)
     { }
 
-    TName Get(const Unit *p, qsizetype n)
+    // The name of the n units at p; readable units may be read from p. The raw
+    // text is remembered by its place in the loaded text, which outlives the
+    // cache.
+    // The result stays valid until the next call.
+    const TName &Get(const Unit *p, qsizetype n, qsizetype readable)
     {
-        if (n > MaxLength)
-            return { Make(p, n), nullptr };
-        const size_t bytes = size_t(n) * sizeof(Unit);
-        const auto *raw = reinterpret_cast<const unsigned char *>(p);
-        uint64_t head = 0;
-        uint64_t tail = 0;
-        if (bytes >= 8) {
-            std::memcpy(&head, raw, 8);
-            std::memcpy(&tail, raw + bytes - 8, 8);
-        } else {
-            for (size_t i = 0; i < bytes; ++i)
-                head |= uint64_t(raw[i]) << (8 * i);
+        if (n > MaxLength) {
+            FLong = { Make(p, n), nullptr };
+            return FLong;
         }
-        const uint64_t hash = (head * 0x9E3779B97F4A7C15ull) ^ (tail * 0xC2B2AE3D27D4EB4Full) ^ uint64_t(n);
+        const size_t bytes = size_t(n) * sizeof(Unit);
+        uint64_t words[2] = { 0, 0 };
+        if (size_t(readable) * sizeof(Unit) >= 16) {
+            // Fixed-size loads with the bytes past the name masked off: no
+            // branch on the length.
+            std::memcpy(words, p, 16);
+            const auto keep = [](size_t k) { return k >= 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * k)) - 1; };
+            words[0] &= keep(bytes);
+            words[1] &= keep(bytes > 8 ? bytes - 8 : 0);
+        } else {
+            std::memcpy(words, p, std::min<size_t>(bytes, 16));
+        }
+        const uint64_t hash = (words[0] * 0x9E3779B97F4A7C15ull) ^ (words[1] * 0xC2B2AE3D27D4EB4Full) ^ uint64_t(n);
         TSlot &slot = FSlots[size_t(hash >> 40) & (SlotCount - 1)];
-        if (slot.Length == n && std::memcmp(slot.Raw, p, bytes) == 0)
+        // The two words are the whole of a name of up to 16 bytes.
+        if (slot.Length == n && slot.Words[0] == words[0] && slot.Words[1] == words[1]
+            && (bytes <= 16 || std::memcmp(slot.Raw, p, bytes) == 0)) [[likely]]
             return slot.Value;
-        slot.Value = TNameInterner::Instance().Intern(Make(p, n));
-        std::memcpy(slot.Raw, p, bytes);
-        slot.Length = n;
-        return slot.Value;
+        return Fill(slot, p, n, words);
     }
 
 private:
@@ -862,9 +1029,20 @@ private:
     struct TSlot
     {
         qsizetype Length = -1;
-        Unit Raw[MaxLength];
+        uint64_t Words[2] = { 0, 0 };
+        const Unit *Raw = nullptr;
         TName Value;
     };
+
+    Q_NEVER_INLINE const TName &Fill(TSlot &slot, const Unit *p, qsizetype n, const uint64_t words[2])
+    {
+        slot.Value = TNameInterner::Instance().Intern(Make(p, n));
+        slot.Raw = p;
+        slot.Words[0] = words[0];
+        slot.Words[1] = words[1];
+        slot.Length = n;
+        return slot.Value;
+    }
 
     // Element names: lower-cased, decoded, trimmed. Attribute names: lower-cased.
     QString Make(const Unit *p, qsizetype n) const
@@ -880,76 +1058,7 @@ private:
 
     TKind FKind;
     std::vector<TSlot> FSlots;
-};
-
-// Values repeat too (numbers, units, bin names, flags): short ones met more
-// than once are shared through a cache like the names', which saves an
-// allocation and the memory of a copy for every repetition.
-template<class Units> class TValueCache
-{
-public:
-    using Unit = typename Units::Unit;
-
-    TValueCache()
-        : FSlots(SlotCount)
-    { }
-
-    QString Get(const Unit *p, qsizetype n)
-    {
-        if (n == 0 || n > MaxLength)
-            return MakeDecoded<Units>(p, n);
-        uint64_t words[2];
-        Pack(reinterpret_cast<const unsigned char *>(p), size_t(n) * sizeof(Unit), words);
-        const uint64_t hash = (words[0] * 0x9E3779B97F4A7C15ull) ^ (words[1] * 0xC2B2AE3D27D4EB4Full) ^ uint64_t(n);
-        TSlot &slot = FSlots[size_t(hash >> 40) & (SlotCount - 1)];
-        if (slot.Length == n && slot.Words[0] == words[0] && slot.Words[1] == words[1]) {
-            // Seen again: shared from now on, from the process's pool of
-            // repeated values when it has room (copies of those need no
-            // reference counting), else from this load's copy.
-            if (slot.Value.isNull())
-                slot.Value = TNameInterner::Values().Intern(MakeDecoded<Units>(p, n)).Text;
-            return slot.Value;
-        }
-        // Seen first: only remembered, so that a value met once costs no sharing.
-        slot.Value = QString();
-        slot.Words[0] = words[0];
-        slot.Words[1] = words[1];
-        slot.Length = n;
-        return MakeDecoded<Units>(p, n);
-    }
-
-private:
-    static constexpr size_t SlotCount = 1024;
-    static constexpr qsizetype MaxLength = qsizetype(16 / sizeof(Unit));
-
-    // Up to 16 bytes as two words that, with the length, identify them: fixed
-    // size loads (overlapping for odd lengths), no byte-wise copy to read back.
-    static void Pack(const unsigned char *p, size_t bytes, uint64_t words[2])
-    {
-        if (bytes >= 8) {
-            std::memcpy(&words[0], p, 8);
-            std::memcpy(&words[1], p + bytes - 8, 8);
-        } else if (bytes >= 4) {
-            uint32_t head;
-            uint32_t tail;
-            std::memcpy(&head, p, 4);
-            std::memcpy(&tail, p + bytes - 4, 4);
-            words[0] = head | (uint64_t(tail) << 32);
-            words[1] = 0;
-        } else {
-            words[0] = p[0] | (uint64_t(p[bytes / 2]) << 8) | (uint64_t(p[bytes - 1]) << 16);
-            words[1] = 0;
-        }
-    }
-
-    struct TSlot
-    {
-        qsizetype Length = -1;
-        uint64_t Words[2] = { 0, 0 };
-        QString Value;
-    };
-
-    std::vector<TSlot> FSlots;
+    TName FLong; // a name too long to keep
 };
 
 template<class Units> class TParser
@@ -961,6 +1070,7 @@ public:
         : T(text)
         , N(size)
         , FArena(new TXMLNodeArena)
+        , FStrings(size)
     { }
     ~TParser()
     {
@@ -1033,7 +1143,18 @@ private:
         FOpen.pop_back();
     }
 
+    // Text with its entity references decoded; empty text is a null string.
+    QString MakeText(const Unit *p, qsizetype n)
+    {
+        return n ? FStrings.Make<Units>(p, n, T + N - p, true) : QString();
+    }
+
     qsizetype FindTagEnd(qsizetype from) const;
+    template<bool Member> qsizetype Scan(qsizetype i, qsizetype end, char a, char b, char c) const;
+    // Separators in tags: TAB, space and "=".
+    static bool IsSeparator(Unit c) { return c == '\t' || c == ' ' || c == '='; }
+    qsizetype TokenEnd(qsizetype i, qsizetype end) const { return Scan<true>(i, end, '\t', ' ', '='); }
+    qsizetype FindQuote(qsizetype i, qsizetype end) const;
     qsizetype FindTextStart(qsizetype lt, bool elementMode);
     void ParseTag(TXMLDoc *node, qsizetype begin, qsizetype end);
     void ReadTag(QString &elementName, qsizetype begin, qsizetype end);
@@ -1044,16 +1165,15 @@ private:
     TXMLNodeArena *FArena;
     TNameCache<Units> FElementNames { TNameCache<Units>::ElementName };
     TNameCache<Units> FAttributeNames { TNameCache<Units>::AttributeName };
-    TValueCache<Units> FValues;
+    TStringStore FStrings;
 
     // Children are collected here until their parent's end tag, so that every
     // element's list is allocated once at its final size.
     std::vector<TOpen> FOpen;
     std::vector<TXMLDoc *> FChildren;
-    // The attributes of the tag being read, with the case-free identities of
-    // their names; a hash of the folded names once a tag has many.
-    std::vector<TKeyValue> FAttributes;
-    std::vector<const void *> FAttributeIds;
+    // The attributes of the tag being read; a hash of their folded names once
+    // a tag has many.
+    TAttributeBuffer FAttributes;
     QHash<QString, int> FAttributeIndex;
     void Collect(const TName &name, QString value);
 
@@ -1065,19 +1185,89 @@ private:
 
 template<class Units> qsizetype TParser<Units>::FindTagEnd(qsizetype from) const
 {
-    // The first ">" outside double quotes.
-    for (qsizetype i = from; i < N;) {
-        const qsizetype k = FindEither(T + i, N - i, '"', '>');
-        if (k < 0)
-            return N;
-        if (T[i + k] == '>')
-            return i + k;
-        const qsizetype close = IndexOf('"', i + k + 1);
-        if (close < 0)
-            return N;
-        i = close + 1;
+    // The first ">" outside double quotes, that is with an even number of
+    // quotes between from and it.
+    qsizetype i = from;
+    bool quoted = false;
+#if defined(__SSE2__)
+    // 64 characters at a time: the quoted stretches are the prefix parity of
+    // the quote positions, so a block costs no branch per quote.
+    uint64_t inside = 0; // all ones while a quote is open
+    for (; i + 64 <= N; i += 64) {
+        uint64_t parity = Mask64(T + i, '"');
+        for (int shift = 1; shift < 64; shift *= 2)
+            parity ^= parity << shift;
+        parity ^= inside;
+        const uint64_t hits = Mask64(T + i, '>') & ~parity;
+        if (hits)
+            return i + __builtin_ctzll(hits);
+        inside = uint64_t(int64_t(parity) >> 63);
+    }
+    quoted = inside != 0;
+#endif
+    for (; i < N; ++i) {
+        if (T[i] == '"')
+            quoted = !quoted;
+        else if (T[i] == '>' && !quoted)
+            return i;
     }
     return N;
+}
+
+// The first position in [i, end) whose character is (Member) or is not
+// (!Member) one of the ASCII characters a, b and c; end when there is none.
+template<class Units>
+template<bool Member>
+qsizetype TParser<Units>::Scan(qsizetype i, qsizetype end, char a, char b, char c) const
+{
+#if defined(__SSE2__)
+    if constexpr (sizeof(Unit) == 1) {
+        // Sixteen at a time, so that a short run costs no branch per
+        // character; the tag's ">" lies within the text, so reading past end
+        // stays inside it.
+        const __m128i va = _mm_set1_epi8(a);
+        const __m128i vb = _mm_set1_epi8(b);
+        const __m128i vc = _mm_set1_epi8(c);
+        for (; i < end && i + 16 <= N; i += 16) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(T + i));
+            const __m128i hits = _mm_or_si128(
+                _mm_or_si128(_mm_cmpeq_epi8(chunk, va), _mm_cmpeq_epi8(chunk, vb)), _mm_cmpeq_epi8(chunk, vc));
+            const unsigned mask = unsigned(_mm_movemask_epi8(hits)) ^ (Member ? 0u : 0xFFFFu);
+            if (mask)
+                return std::min(end, i + __builtin_ctz(mask));
+        }
+        if (i >= end)
+            return end;
+    }
+#endif
+    for (; i < end; ++i) {
+        const bool member = T[i] == Unit(a) || T[i] == Unit(b) || T[i] == Unit(c);
+        if (member == Member)
+            return i;
+    }
+    return end;
+}
+
+// The first double quote in [i, end), or -1.
+template<class Units> qsizetype TParser<Units>::FindQuote(qsizetype i, qsizetype end) const
+{
+#if defined(__SSE2__)
+    if constexpr (sizeof(Unit) == 1) {
+        // Values are short: one vector compare usually finds the closing quote.
+        for (; i < end && i + 16 <= N; i += 16) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(T + i));
+            const unsigned mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('"'))));
+            if (mask) {
+                const qsizetype found = i + __builtin_ctz(mask);
+                return found < end ? found : -1;
+            }
+        }
+        if (i >= end)
+            return -1;
+    }
+#endif
+    const qsizetype found = Units::Find(T + i, end - i, '"');
+    return found < 0 ? -1 : i + found;
 }
 
 // The nearest ">" before an end tag's "<", or -1. In element mode quoted
@@ -1117,8 +1307,8 @@ template<class Units> void TParser<Units>::ParseTag(TXMLDoc *node, qsizetype beg
 {
     ReadTag(node->Name, begin, end);
     TXMLLoader::AdoptAttributes(node->Attributes, FAttributes, FArena);
-    FAttributeIds.clear();
-    FAttributeIndex.clear();
+    if (!FAttributeIndex.isEmpty())
+        FAttributeIndex.clear();
 }
 
 template<class Units> void TParser<Units>::Collect(const TName &name, QString value)
@@ -1127,25 +1317,24 @@ template<class Units> void TParser<Units>::Collect(const TName &name, QString va
     if (!FAttributeIndex.isEmpty()) {
         found = FAttributeIndex.value(FoldKey(name.Text), -1);
     } else {
-        for (size_t k = 0; k < FAttributes.size(); ++k) {
-            const void *id = FAttributeIds[k];
-            if (id && name.FoldId ? id == name.FoldId : SameTextW(FAttributes[k].Key, name.Text)) {
-                found = int(k);
+        for (int k = 0; k < FAttributes.Count(); ++k) {
+            const void *id = FAttributes.Id(k);
+            if (id && name.FoldId ? id == name.FoldId : SameTextW(FAttributes.Pair(k).Key, name.Text)) {
+                found = k;
                 break;
             }
         }
     }
     if (found >= 0) {
-        FAttributes[size_t(found)].Value = std::move(value);
+        FAttributes.Pair(found).Value = std::move(value);
         return;
     }
     if (!FAttributeIndex.isEmpty())
-        FAttributeIndex.insert(FoldKey(name.Text), int(FAttributes.size()));
-    FAttributes.push_back({ name.Text, std::move(value) });
-    FAttributeIds.push_back(name.FoldId);
-    if (FAttributeIndex.isEmpty() && FAttributes.size() > size_t(HashIndexThreshold)) {
-        for (size_t k = 0; k < FAttributes.size(); ++k)
-            FAttributeIndex.insert(FoldKey(FAttributes[k].Key), int(k));
+        FAttributeIndex.insert(FoldKey(name.Text), FAttributes.Count());
+    FAttributes.Append(name.Text, name.FoldId, std::move(value));
+    if (FAttributeIndex.isEmpty() && FAttributes.Count() > HashIndexThreshold) {
+        for (int k = 0; k < FAttributes.Count(); ++k)
+            FAttributeIndex.insert(FoldKey(FAttributes.Pair(k).Key), k);
     }
 }
 
@@ -1159,29 +1348,28 @@ template<class Units> void TParser<Units>::ReadTag(QString &elementName, qsizety
         while (i < end && IsSeparator(T[i]))
             ++i;
         start = i;
-        while (i < end && !IsSeparator(T[i]))
-            ++i;
+        i = TokenEnd(i, end);
         return i - start;
     };
     // Position of the "=" that follows after optional spaces, or -1.
     auto equalsAfter = [&]() -> qsizetype {
         qsizetype j = i;
-        while (j < end && IsSpace(T[j]))
+        while (j < end && (T[j] == ' ' || T[j] == '\t'))
             ++j;
         return j < end && T[j] == '=' ? j : -1;
     };
 
-    TName name;
+    const TName *name = nullptr;
     bool haveValue = false;
     qsizetype start = 0;
     qsizetype length = readToken(start);
     qsizetype equals = equalsAfter();
     if (equals >= 0) {
         // A tag that starts with an attribute keeps an empty name.
-        name = FAttributeNames.Get(T + start, length);
+        name = &FAttributeNames.Get(T + start, length, N - start);
         haveValue = true;
     } else {
-        elementName = FElementNames.Get(T + start, length).Text;
+        elementName = FElementNames.Get(T + start, length, N - start).Text;
     }
 
     for (;;) {
@@ -1191,10 +1379,10 @@ template<class Units> void TParser<Units>::ReadTag(QString &elementName, qsizety
             if (i >= end)
                 return;
             length = readToken(start);
-            name = FAttributeNames.Get(T + start, length);
+            name = &FAttributeNames.Get(T + start, length, N - start);
             equals = equalsAfter();
             if (equals < 0) {
-                Collect(name, QString());
+                Collect(*name, QString());
                 continue;
             }
         }
@@ -1203,11 +1391,10 @@ template<class Units> void TParser<Units>::ReadTag(QString &elementName, qsizety
         while (i < end && IsSeparator(T[i]))
             ++i;
         if (i < end && T[i] == '"') {
-            const qsizetype found = Units::Find(T + i + 1, end - i - 1, '"');
-            if (found < 0)
+            const qsizetype close = FindQuote(i + 1, end);
+            if (close < 0)
                 return; // no closing quote: the rest of the tag is dropped
-            const qsizetype close = i + 1 + found;
-            Collect(name, FValues.Get(T + i + 1, close - i - 1));
+            Collect(*name, MakeText(T + i + 1, close - i - 1));
             i = close + 1;
         }
         // A single-quoted or unquoted value stores nothing; its first character
@@ -1260,7 +1447,7 @@ template<class Units> void TParser<Units>::Run()
             const qsizetype close = IndexOf(comment ? "-->" : "]]>", lt + opening);
             TXMLDoc *child = AddChild(node, comment ? nkComment : nkCData);
             const qsizetype textEnd = close < 0 ? N : close;
-            child->Text = Units::Make(T + lt + opening, textEnd - lt - opening);
+            child->Text = FStrings.Make<Units>(T + lt + opening, textEnd - lt - opening, N - lt - opening, false);
             if (close < 0)
                 return;
             p = close + 3;
@@ -1275,7 +1462,7 @@ template<class Units> void TParser<Units>::Run()
                 qsizetype begin = q + 1;
                 qsizetype end = lt;
                 TrimRange(T, begin, end);
-                node->Text = MakeDecoded<Units>(T + begin, end - begin);
+                node->Text = MakeText(T + begin, end - begin);
                 node->Kind = FChildren.size() > FOpen.back().FirstChild ? nkElement : nkText;
             }
             const qsizetype gt = IndexOf('>', lt);
