@@ -1,18 +1,19 @@
 // Start-up: the whole run of the program from process start to its first
 // painted main window (on the bundled library, offscreen), against a minimal Qt
-// Widgets program that shows one empty window. Each iteration starts a fresh
-// process and waits for its end; the wall time is what counts.
-//
-// The ratio printed at the end is the program's median time over the minimal
-// program's: at most 1.5 is the goal.
+// Widgets program that shows one empty window. Each run starts a fresh process
+// and waits for its end; the wall time is what counts. The counters give the
+// median of each program's runs (10 of each) and their ratio, ours over the
+// peer's; a third program, a window with a menu bar and one bold line of text,
+// shows how much of that any window with text pays.
 
-#include "PeerRatio.h"
+#include <benchmark/benchmark.h>
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <spawn.h>
 #include <string>
@@ -79,37 +80,55 @@ double RunOnce(const char *program)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void RunProgram(benchmark::State &state, const char *program)
+double Median(std::vector<double> values)
 {
-    double total = 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Runs of the programs alternate, so that both meet the same machine: a
+// busy moment slows one run of each rather than all runs of one. One run of
+// each first, untimed, fills the page cache.
+void BM_Startup(benchmark::State &state)
+{
+    const int runs = int(state.range(0));
+    const char *const programs[] = { QUARVEL_PROGRAM, QUARVEL_MINIMAL_PROGRAM, QUARVEL_TEXT_PROGRAM };
+    std::vector<double> times[3];
     for (auto _ : state) {
-        const double seconds = RunOnce(program);
-        if (seconds < 0) {
-            state.SkipWithError("the program did not end well");
-            return;
+        for (const char *program : programs) {
+            if (RunOnce(program) < 0) {
+                state.SkipWithError("a program did not end well");
+                return;
+            }
         }
-        state.SetIterationTime(seconds);
-        total += seconds;
+        double total = 0;
+        for (int i = 0; i < runs; ++i) {
+            for (int p = 0; p < 3; ++p) {
+                const double seconds = RunOnce(programs[p]);
+                if (seconds < 0) {
+                    state.SkipWithError("a program did not end well");
+                    return;
+                }
+                times[p].push_back(seconds);
+                total += seconds;
+            }
+        }
+        state.SetIterationTime(total);
     }
-    state.counters["wall_ms"] = 1000 * total / double(state.iterations());
+    const double quarvel = Median(times[0]);
+    const double minimal = Median(times[1]);
+    const double text = Median(times[2]);
+    state.counters["quarvel_ms"] = 1000 * quarvel;
+    state.counters["minimal_ms"] = 1000 * minimal;
+    state.counters["text_ms"] = 1000 * text;
+    // The goal: at most 1.5 times the empty window.
+    state.counters["ratio"] = quarvel / minimal;
+    // For scale: what a window with a menu bar and one line of text costs.
+    state.counters["text_ratio"] = text / minimal;
 }
-
-void BM_Quarvel_Startup(benchmark::State &state)
-{
-    RunProgram(state, QUARVEL_PROGRAM);
-}
-BENCHMARK(BM_Quarvel_Startup)->UseManualTime()->Iterations(1)->Repetitions(10)->Unit(benchmark::kMillisecond);
-
-void BM_MinimalWidgets_Startup(benchmark::State &state)
-{
-    RunProgram(state, QUARVEL_MINIMAL_PROGRAM);
-}
-BENCHMARK(BM_MinimalWidgets_Startup)->UseManualTime()->Iterations(1)->Repetitions(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Startup)->Arg(10)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    // Here the ratio is of times (ours over the peer's), so lower is better.
-    return RunWithPeerRatios(argc, argv, { { "BM_Quarvel_Startup", "BM_MinimalWidgets_Startup", "wall_ms" } });
-}
+BENCHMARK_MAIN();

@@ -37,9 +37,11 @@ TEST_F(AboutBoxTest, ShowsNameVersionAndIcon)
     EXPECT_EQ(box.windowTitle(), QStringLiteral("О программе..."));
     EXPECT_EQ(box.ProductName->text(), QStringLiteral("Quarvel"));
     EXPECT_EQ(box.Version->text(), QStringLiteral("v.2.7.0.14"));
-    EXPECT_EQ(box.ProgramImage->pixmap().toImage().pixel(32, 32), qRgb(255, 0, 0));
     for (TLinkLabel *link : { box.lblSite, box.lblData, box.lblFeedback })
         EXPECT_TRUE(link->text().startsWith(QStringLiteral("https://"))) << link->text().toStdString();
+    box.show();
+    EXPECT_EQ(box.ProgramImage->pixmap().toImage().pixel(32, 32), qRgb(255, 0, 0));
+    box.hide();
 
     // A version read later, and an icon given directly, show when the window opens.
     QPixmap blue(64, 64);

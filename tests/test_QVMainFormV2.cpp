@@ -9,6 +9,7 @@
 #include "toolkit/ClickLabel.h"
 #include "toolkit/DropDownList.h"
 #include "toolkit/SpeedButton.h"
+#include "windows/BinItemDelegate.h"
 #include "windows/QVMainFormV2.h"
 #include "windows/QuarvelCtrls.h"
 #include "windows/ValueFrame.h"
@@ -145,6 +146,12 @@ TEST_F(MainForm, ResultLinesAndTheirFormats)
     // The bin from the bin list, as chosen when the list closes.
     Form().LedBinLabelClick();
     ASSERT_GT(Form().LedBinCombo->count(), 1);
+    EXPECT_NE(qobject_cast<TBinItemDelegate *>(Form().LedBinCombo->itemDelegate()), nullptr);
+    // Known bins are marked for the list's drawing.
+    for (int i = 0; i < Form().LedBinCombo->count(); ++i) {
+        TBinInfo info;
+        EXPECT_EQ(LED().Data()->BinInfoAt(i, info), Form().LedBinCombo->itemData(i, TBinItemDelegate::KnownRole).toBool());
+    }
     const QString lowest = Form().LedBinCombo->itemText(0);
     Form().LedBinCombo->setCurrentIndex(0);
     Form().LedBinCombo->hidePopup();

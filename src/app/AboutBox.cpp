@@ -113,13 +113,16 @@ TAboutBox::TAboutBox(QWidget *owner)
     layout->setSizeConstraint(QLayout::SetFixedSize);
     Copyright->setFixedWidth(320);
 
-    UpdateTexts();
+    // The picture is drawn when the window is first shown: rendering it at
+    // start-up would delay the main window for a box few people open.
+    Version->setText(QStringLiteral("v.") + (MyApp ? MyApp->FileVersion : QString()));
 }
 
 void TAboutBox::SetProgramIcon(const QIcon &icon)
 {
     FIcon = icon;
-    UpdateTexts();
+    if (isVisible())
+        UpdateTexts();
 }
 
 void TAboutBox::showEvent(QShowEvent *event)

@@ -184,7 +184,6 @@ void TQuarvelForm::CreateComponents()
 
     LedBinCombo = new TDropDownList(FCanvas);
     LedBinCombo->setGeometry(BinComboRect);
-    LedBinCombo->setItemDelegate(new TBinItemDelegate(LedBinCombo));
     LedBinCombo->setToolTip(QStringLiteral("Выбор яркостного бина"));
     LedBinCombo->hide();
     connect(LedBinCombo, &TDropDownList::dropDown, this, &TQuarvelForm::LedBinComboDropDown);
@@ -549,6 +548,9 @@ void TQuarvelForm::LedBinLabelClick()
     const TLedData *data = FMainLED->Data();
     if (!data)
         return;
+    // Given on first use: it makes the list build its popup, which start-up can do without.
+    if (!qobject_cast<TBinItemDelegate *>(LedBinCombo->itemDelegate()))
+        LedBinCombo->setItemDelegate(new TBinItemDelegate(LedBinCombo));
     LedBinCombo->clear();
     TBinInfo info;
     for (int i = 0; i < data->BinCount(); ++i) {
