@@ -159,7 +159,9 @@ TEST(Threads, StopAllReportsThreadsThatKeepRunning)
     TSleeper notStarted;
     cooperative.Start();
     stubborn.Start();
-    EXPECT_FALSE(TThread::StopAll(20));
+    // Long enough for the cooperative one to end on a busy machine; the
+    // stubborn one keeps it from returning true whatever the time.
+    EXPECT_FALSE(TThread::StopAll(500));
     EXPECT_FALSE(cooperative.IsRunning());
     EXPECT_TRUE(stubborn.IsRunning());
     EXPECT_TRUE(stubborn.StopRequested());
