@@ -36,6 +36,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -86,7 +87,13 @@ const QString SummaryName = QStringLiteral("LedSummary");
 
 bool DefaultAskYesNo(QWidget *owner, const QString &title, const QString &text)
 {
-    return QMessageBox::question(owner, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    // The answers in the interface's language, whatever translations Qt has.
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, owner);
+    QPushButton *yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
+    box.setDefaultButton(yes);
+    box.setEscapeButton(box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole));
+    box.exec();
+    return box.clickedButton() == yes;
 }
 
 // Whether the text a switched-off frame keeps for later is a usable value.
