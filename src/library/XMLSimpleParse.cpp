@@ -911,9 +911,11 @@ private:
     }
 
     qsizetype FFirstBlock;
-    QTypedArrayData<char16_t> *FBlock = nullptr;
+    // FBlock and FNext kept apart: adjacent, the compiler reads the pair for a
+    // string with one wide load just after FNext's store, which stalls.
     char16_t *FNext = nullptr;
     char16_t *FEnd = nullptr;
+    QTypedArrayData<char16_t> *FBlock = nullptr;
     int FCharge = 0;
     int FCut = 0;
     QString FLarge;
