@@ -109,17 +109,14 @@ const QString LineBreak = QStringLiteral("\n\r");
 class TXMLNodeArena
 {
 public:
+    // Enough for nodes and strings; more would only pad every node.
+    static constexpr size_t Alignment = 8;
+
     void *Allocate(size_t size)
     {
-        size = (size + 15) & ~size_t(15);
-        if (size_t(FEnd - FNext) < size) {
-            FBlockSize = std::min<size_t>(FBlockSize * 2, MaxBlockSize);
-            const size_t blockSize = std::max(FBlockSize, size);
-            char *block = static_cast<char *>(::operator new(blockSize));
-            FBlocks.push_back(block);
-            FNext = block;
-            FEnd = block + blockSize;
-        }
+        size = (size + Alignment - 1) & ~(Alignment - 1);
+        if (size_t(FEnd - FNext) < size)
+            NewBlock(size);
         void *result = FNext;
         FNext += size;
         ++FUncommitted;
@@ -144,6 +141,16 @@ public:
     }
 
 private:
+    void NewBlock(size_t size)
+    {
+        FBlockSize = std::min<size_t>(FBlockSize * 2, MaxBlockSize);
+        const size_t blockSize = std::max(FBlockSize, size);
+        char *block = static_cast<char *>(::operator new(blockSize));
+        FBlocks.push_back(block);
+        FNext = block;
+        FEnd = block + blockSize;
+    }
+
     ~TXMLNodeArena()
     {
         for (char *block : FBlocks)
@@ -163,10 +170,11 @@ private:
 namespace {
 
 // In front of every node: where its memory came from (null: the heap).
-struct alignas(16) TNodeHeader
+struct TNodeHeader
 {
     TXMLNodeArena *Arena;
 };
+static_assert(sizeof(TNodeHeader) % alignof(TXMLDoc) == 0 && alignof(TXMLDoc) <= TXMLNodeArena::Alignment);
 
 } // namespace
 
@@ -394,33 +402,58 @@ void TSimpleDictionary::Swap(TSimpleDictionary &other) noexcept
 TXMLDocList::~TXMLDocList()
 {
     DestroyAll();
+    ::operator delete(FItems);
+}
+
+void TXMLDocList::Reserve(int capacity)
+{
+    auto *items = static_cast<TXMLDoc **>(::operator new(size_t(capacity) * sizeof(TXMLDoc *)));
+    std::copy_n(FItems, FCount, items);
+    ::operator delete(FItems);
+    FItems = items;
+    FCapacity = capacity;
+}
+
+void TXMLDocList::Swap(TXMLDocList &other) noexcept
+{
+    std::swap(FItems, other.FItems);
+    std::swap(FCount, other.FCount);
+    std::swap(FCapacity, other.FCapacity);
 }
 
 void TXMLDocList::Add(TXMLDoc *node)
 {
-    FItems.push_back(node);
+    AddRange(&node, 1);
 }
 
 void TXMLDocList::AddRange(TXMLDoc *const *nodes, int count)
 {
-    FItems.insert(FItems.end(), nodes, nodes + count);
+    if (count <= 0)
+        return;
+    // A first range gets exactly its size (the loader hands each list over
+    // whole); later growth doubles.
+    if (count > FCapacity - FCount)
+        Reserve(FCount == 0 ? count : std::max(FCount + count, FCapacity * 2));
+    std::copy_n(nodes, count, FItems + FCount);
+    FCount += count;
 }
 
 void TXMLDocList::Clear()
 {
-    FItems.clear();
+    FCount = 0;
 }
 
 void TXMLDocList::DestroyAll()
 {
     // Without recursion: a deeply nested tree must not exhaust the stack.
-    std::vector<TXMLDoc *> pending;
-    pending.swap(FItems);
+    std::vector<TXMLDoc *> pending(FItems, FItems + FCount);
+    FCount = 0;
     while (!pending.empty()) {
         TXMLDoc *node = pending.back();
         pending.pop_back();
-        pending.insert(pending.end(), node->Children.FItems.begin(), node->Children.FItems.end());
-        node->Children.FItems.clear();
+        TXMLDocList &children = node->Children;
+        pending.insert(pending.end(), children.FItems, children.FItems + children.FCount);
+        children.FCount = 0;
         delete node;
     }
 }
@@ -1618,14 +1651,14 @@ void TXMLDoc::HoistOnlyChild()
     // A document with one top-level node is that node.
     if (Children.Count() != 1)
         return;
-    TXMLDoc *only = Children.FItems.front();
-    Children.FItems.clear();
+    TXMLDoc *only = Children.FItems[0];
+    Children.Clear();
     Name = std::move(only->Name);
     Kind = only->Kind;
     Text = std::move(only->Text);
     Attributes.Swap(only->Attributes);
-    Children.FItems.swap(only->Children.FItems);
-    for (TXMLDoc *child : Children.FItems)
+    Children.Swap(only->Children);
+    for (TXMLDoc *child : Children)
         child->Parent = this;
     delete only;
 }
