@@ -123,6 +123,17 @@ public:
         return result;
     }
 
+    // The free memory at the top of the current block, where the next
+    // allocation will be: objects may be built there before they are allocated.
+    char *Top() const { return FNext; }
+    size_t Room() const { return size_t(FEnd - FNext); }
+    // Moves the top to a new block with at least size bytes free.
+    char *MoveTop(size_t size)
+    {
+        NewBlock(size);
+        return FNext;
+    }
+
     // An allocation whose object was never made: it holds no reference.
     void Unallocate() noexcept { --FUncommitted; }
 
@@ -209,18 +220,22 @@ void TXMLDoc::operator delete(void *, TXMLNodeArena *arena) noexcept
 }
 
 // The attributes of the tag being read, with the case-free identities of their
-// names. Qt's strings may be moved by copying their bytes, so a finished set is
-// handed to its node with one copy and no destructor calls.
+// names. They are built at the top of the node arena, where the node's
+// dictionary is then allocated over them: a finished set costs no copy. Qt's
+// strings may be moved by copying their bytes, so the rare set that outgrows
+// its block moves to the next one with one copy and no destructor calls.
 class TAttributeBuffer
 {
 public:
     static_assert(QTypeInfo<QString>::isRelocatable);
+    static_assert(sizeof(TKeyValue) % TXMLNodeArena::Alignment == 0); // allocated where built
 
-    TAttributeBuffer() = default;
+    explicit TAttributeBuffer(TXMLNodeArena *arena)
+        : FArena(arena)
+    { }
     ~TAttributeBuffer()
     {
-        std::destroy_n(FPairs, FCount);
-        ::operator delete(FPairs);
+        Clear();
         delete[] FIds;
     }
     TAttributeBuffer(const TAttributeBuffer &) = delete;
@@ -232,57 +247,72 @@ public:
 
     void Append(const QString &key, const void *id, QString &&value)
     {
-        if (FCount == FCapacity)
-            Grow();
+        if (FCount == 0)
+            FPairs = reinterpret_cast<TKeyValue *>(FArena->Top());
+        if (size_t(FCount + 1) * sizeof(TKeyValue) > FArena->Room()) [[unlikely]]
+            MoveToNewBlock();
+        if (FCount == FIdCapacity) [[unlikely]]
+            GrowIds();
         new (FPairs + FCount) TKeyValue { key, std::move(value) };
         FIds[FCount] = id;
         ++FCount;
     }
 
-    // Moves the attributes to memory with room for Count() of them.
-    void RelocateTo(TKeyValue *target) noexcept
+    // Allocates the attributes where they were built and forgets them.
+    TKeyValue *Detach() noexcept
     {
-        std::memcpy(static_cast<void *>(target), FPairs, size_t(FCount) * sizeof(TKeyValue));
+        auto *data = static_cast<TKeyValue *>(FArena->Allocate(size_t(FCount) * sizeof(TKeyValue)));
+        Q_ASSERT(data == FPairs);
+        FCount = 0;
+        return data;
+    }
+
+    // Destroys what an interrupted tag left; done before the arena may go.
+    void Clear() noexcept
+    {
+        std::destroy_n(FPairs, FCount);
         FCount = 0;
     }
 
 private:
-    void Grow()
+    Q_NEVER_INLINE void MoveToNewBlock()
     {
-        const int capacity = std::max(8, FCapacity * 2);
-        auto *pairs = static_cast<TKeyValue *>(::operator new(size_t(capacity) * sizeof(TKeyValue)));
-        auto *ids = new const void *[size_t(capacity)];
-        if (FCount > 0) { // the first growth has nothing to move (and no memory to name)
+        const size_t size = size_t(std::max(8, FCount * 2)) * sizeof(TKeyValue);
+        auto *pairs = reinterpret_cast<TKeyValue *>(FArena->MoveTop(size));
+        if (FCount > 0)
             std::memcpy(static_cast<void *>(pairs), FPairs, size_t(FCount) * sizeof(TKeyValue));
-            std::copy_n(FIds, FCount, ids);
-        }
-        ::operator delete(FPairs);
-        delete[] FIds;
         FPairs = pairs;
-        FIds = ids;
-        FCapacity = capacity;
     }
 
+    Q_NEVER_INLINE void GrowIds()
+    {
+        const int capacity = std::max(16, FIdCapacity * 2);
+        auto *ids = new const void *[size_t(capacity)];
+        std::copy_n(FIds, FCount, ids);
+        delete[] FIds;
+        FIds = ids;
+        FIdCapacity = capacity;
+    }
+
+    TXMLNodeArena *FArena;
     TKeyValue *FPairs = nullptr;
     const void **FIds = nullptr;
     int FCount = 0;
-    int FCapacity = 0;
+    int FIdCapacity = 0;
 };
 
 // What the loader does inside the tree's classes.
 class TXMLLoader
 {
 public:
-    // Moves the attributes collected for one tag into the node's dictionary,
-    // in arena memory of exactly their size, and empties the collection.
+    // Hands the attributes collected for one tag to the node's dictionary, in
+    // arena memory of exactly their size, and empties the collection.
     static void AdoptAttributes(TSimpleDictionary &target, TAttributeBuffer &collected, TXMLNodeArena *arena)
     {
         const int count = collected.Count();
         if (count == 0)
             return;
-        auto *data = static_cast<TKeyValue *>(arena->Allocate(size_t(count) * sizeof(TKeyValue)));
-        collected.RelocateTo(data);
-        target.FData = data;
+        target.FData = collected.Detach();
         target.FCount = target.FCapacity = count;
         target.FArena = arena;
     }
@@ -1109,6 +1139,7 @@ public:
     { }
     ~TParser()
     {
+        FAttributes.Clear();
         FArena->Commit();
         FArena->Release();
     }
@@ -1208,7 +1239,7 @@ private:
     std::vector<TXMLDoc *> FChildren;
     // The attributes of the tag being read; a hash of their folded names once
     // a tag has many.
-    TAttributeBuffer FAttributes;
+    TAttributeBuffer FAttributes { FArena };
     QHash<QString, int> FAttributeIndex;
     void Collect(const TName &name, QString value);
 
