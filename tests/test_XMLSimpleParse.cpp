@@ -224,6 +224,43 @@ TEST(XMLSimpleParse, LoadedStringsOutliveTheirTreeAndDetachOnChange)
     EXPECT_EQ(second, QStringLiteral("second") + QString(100, u'x'));
 }
 
+TEST(XMLSimpleParse, AttributeSetsOfEverySizeAcrossMemoryBlocks)
+{
+    // Sets of 1 to 40 attributes, repeated until the load has used many
+    // blocks of node memory, so that some set is being read when its block
+    // fills up; the large ones also pass the size where lookups switch to a
+    // hash. A repeated name keeps its first place and takes the last value.
+    QByteArray text = "<r>";
+    const int tags = 3000;
+    for (int t = 0; t < tags; ++t) {
+        const int count = 1 + t % 40;
+        text += "<e";
+        for (int k = 0; k < count; ++k)
+            text += " a" + QByteArray::number(k) + "=\"" + QByteArray::number(t * 100 + k) + "\"";
+        text += " A0=\"last\"/>";
+    }
+    text += "</r>";
+    TXMLDoc doc;
+    doc.LoadFromBytes(text);
+    ASSERT_EQ(doc.ChildCount(), tags);
+    for (int t = 0; t < tags; ++t) {
+        const TSimpleDictionary &attributes = doc.Child(t)->Attributes;
+        const int count = 1 + t % 40;
+        ASSERT_EQ(attributes.Count(), count) << t;
+        EXPECT_EQ(attributes.ValueAt(0), QStringLiteral("last")) << t;
+        for (int k = 1; k < count; ++k) {
+            ASSERT_EQ(attributes.KeyAt(k), QStringLiteral("a%1").arg(k)) << t;
+            ASSERT_EQ(attributes.ValueAt(k), QString::number(t * 100 + k)) << t;
+        }
+    }
+
+    // A loaded list of exactly its size grows when a builder appends.
+    TXMLDoc *added = doc.AddElement(QStringLiteral("more"));
+    ASSERT_EQ(doc.ChildCount(), tags + 1);
+    EXPECT_EQ(doc.Child(tags), added);
+    EXPECT_EQ(doc.Child(0)->GetAttribute(u"a0"), QStringLiteral("last"));
+}
+
 TEST(XMLSimpleParse, HoistingMovesTheOnlyNodeIntoTheRoot)
 {
     TXMLDoc doc;

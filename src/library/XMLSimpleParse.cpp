@@ -109,21 +109,29 @@ const QString LineBreak = QStringLiteral("\n\r");
 class TXMLNodeArena
 {
 public:
+    // Enough for nodes and strings; more would only pad every node.
+    static constexpr size_t Alignment = 8;
+
     void *Allocate(size_t size)
     {
-        size = (size + 15) & ~size_t(15);
-        if (size_t(FEnd - FNext) < size) {
-            FBlockSize = std::min<size_t>(FBlockSize * 2, MaxBlockSize);
-            const size_t blockSize = std::max(FBlockSize, size);
-            char *block = static_cast<char *>(::operator new(blockSize));
-            FBlocks.push_back(block);
-            FNext = block;
-            FEnd = block + blockSize;
-        }
+        size = (size + Alignment - 1) & ~(Alignment - 1);
+        if (size_t(FEnd - FNext) < size)
+            NewBlock(size);
         void *result = FNext;
         FNext += size;
         ++FUncommitted;
         return result;
+    }
+
+    // The free memory at the top of the current block, where the next
+    // allocation will be: objects may be built there before they are allocated.
+    char *Top() const { return FNext; }
+    size_t Room() const { return size_t(FEnd - FNext); }
+    // Moves the top to a new block with at least size bytes free.
+    char *MoveTop(size_t size)
+    {
+        NewBlock(size);
+        return FNext;
     }
 
     // An allocation whose object was never made: it holds no reference.
@@ -144,6 +152,16 @@ public:
     }
 
 private:
+    void NewBlock(size_t size)
+    {
+        FBlockSize = std::min<size_t>(FBlockSize * 2, MaxBlockSize);
+        const size_t blockSize = std::max(FBlockSize, size);
+        char *block = static_cast<char *>(::operator new(blockSize));
+        FBlocks.push_back(block);
+        FNext = block;
+        FEnd = block + blockSize;
+    }
+
     ~TXMLNodeArena()
     {
         for (char *block : FBlocks)
@@ -163,10 +181,11 @@ private:
 namespace {
 
 // In front of every node: where its memory came from (null: the heap).
-struct alignas(16) TNodeHeader
+struct TNodeHeader
 {
     TXMLNodeArena *Arena;
 };
+static_assert(sizeof(TNodeHeader) % alignof(TXMLDoc) == 0 && alignof(TXMLDoc) <= TXMLNodeArena::Alignment);
 
 } // namespace
 
@@ -201,18 +220,22 @@ void TXMLDoc::operator delete(void *, TXMLNodeArena *arena) noexcept
 }
 
 // The attributes of the tag being read, with the case-free identities of their
-// names. Qt's strings may be moved by copying their bytes, so a finished set is
-// handed to its node with one copy and no destructor calls.
+// names. They are built at the top of the node arena, where the node's
+// dictionary is then allocated over them: a finished set costs no copy. Qt's
+// strings may be moved by copying their bytes, so the rare set that outgrows
+// its block moves to the next one with one copy and no destructor calls.
 class TAttributeBuffer
 {
 public:
     static_assert(QTypeInfo<QString>::isRelocatable);
+    static_assert(sizeof(TKeyValue) % TXMLNodeArena::Alignment == 0); // allocated where built
 
-    TAttributeBuffer() = default;
+    explicit TAttributeBuffer(TXMLNodeArena *arena)
+        : FArena(arena)
+    { }
     ~TAttributeBuffer()
     {
-        std::destroy_n(FPairs, FCount);
-        ::operator delete(FPairs);
+        Clear();
         delete[] FIds;
     }
     TAttributeBuffer(const TAttributeBuffer &) = delete;
@@ -224,57 +247,72 @@ public:
 
     void Append(const QString &key, const void *id, QString &&value)
     {
-        if (FCount == FCapacity)
-            Grow();
+        if (FCount == 0)
+            FPairs = reinterpret_cast<TKeyValue *>(FArena->Top());
+        if (size_t(FCount + 1) * sizeof(TKeyValue) > FArena->Room()) [[unlikely]]
+            MoveToNewBlock();
+        if (FCount == FIdCapacity) [[unlikely]]
+            GrowIds();
         new (FPairs + FCount) TKeyValue { key, std::move(value) };
         FIds[FCount] = id;
         ++FCount;
     }
 
-    // Moves the attributes to memory with room for Count() of them.
-    void RelocateTo(TKeyValue *target) noexcept
+    // Allocates the attributes where they were built and forgets them.
+    TKeyValue *Detach() noexcept
     {
-        std::memcpy(static_cast<void *>(target), FPairs, size_t(FCount) * sizeof(TKeyValue));
+        auto *data = static_cast<TKeyValue *>(FArena->Allocate(size_t(FCount) * sizeof(TKeyValue)));
+        Q_ASSERT(data == FPairs);
+        FCount = 0;
+        return data;
+    }
+
+    // Destroys what an interrupted tag left; done before the arena may go.
+    void Clear() noexcept
+    {
+        std::destroy_n(FPairs, FCount);
         FCount = 0;
     }
 
 private:
-    void Grow()
+    Q_NEVER_INLINE void MoveToNewBlock()
     {
-        const int capacity = std::max(8, FCapacity * 2);
-        auto *pairs = static_cast<TKeyValue *>(::operator new(size_t(capacity) * sizeof(TKeyValue)));
-        auto *ids = new const void *[size_t(capacity)];
-        if (FCount > 0) { // the first growth has nothing to move (and no memory to name)
+        const size_t size = size_t(std::max(8, FCount * 2)) * sizeof(TKeyValue);
+        auto *pairs = reinterpret_cast<TKeyValue *>(FArena->MoveTop(size));
+        if (FCount > 0)
             std::memcpy(static_cast<void *>(pairs), FPairs, size_t(FCount) * sizeof(TKeyValue));
-            std::copy_n(FIds, FCount, ids);
-        }
-        ::operator delete(FPairs);
-        delete[] FIds;
         FPairs = pairs;
-        FIds = ids;
-        FCapacity = capacity;
     }
 
+    Q_NEVER_INLINE void GrowIds()
+    {
+        const int capacity = std::max(16, FIdCapacity * 2);
+        auto *ids = new const void *[size_t(capacity)];
+        std::copy_n(FIds, FCount, ids);
+        delete[] FIds;
+        FIds = ids;
+        FIdCapacity = capacity;
+    }
+
+    TXMLNodeArena *FArena;
     TKeyValue *FPairs = nullptr;
     const void **FIds = nullptr;
     int FCount = 0;
-    int FCapacity = 0;
+    int FIdCapacity = 0;
 };
 
 // What the loader does inside the tree's classes.
 class TXMLLoader
 {
 public:
-    // Moves the attributes collected for one tag into the node's dictionary,
-    // in arena memory of exactly their size, and empties the collection.
+    // Hands the attributes collected for one tag to the node's dictionary, in
+    // arena memory of exactly their size, and empties the collection.
     static void AdoptAttributes(TSimpleDictionary &target, TAttributeBuffer &collected, TXMLNodeArena *arena)
     {
         const int count = collected.Count();
         if (count == 0)
             return;
-        auto *data = static_cast<TKeyValue *>(arena->Allocate(size_t(count) * sizeof(TKeyValue)));
-        collected.RelocateTo(data);
-        target.FData = data;
+        target.FData = collected.Detach();
         target.FCount = target.FCapacity = count;
         target.FArena = arena;
     }
@@ -394,33 +432,58 @@ void TSimpleDictionary::Swap(TSimpleDictionary &other) noexcept
 TXMLDocList::~TXMLDocList()
 {
     DestroyAll();
+    ::operator delete(FItems);
+}
+
+void TXMLDocList::Reserve(int capacity)
+{
+    auto *items = static_cast<TXMLDoc **>(::operator new(size_t(capacity) * sizeof(TXMLDoc *)));
+    std::copy_n(FItems, FCount, items);
+    ::operator delete(FItems);
+    FItems = items;
+    FCapacity = capacity;
+}
+
+void TXMLDocList::Swap(TXMLDocList &other) noexcept
+{
+    std::swap(FItems, other.FItems);
+    std::swap(FCount, other.FCount);
+    std::swap(FCapacity, other.FCapacity);
 }
 
 void TXMLDocList::Add(TXMLDoc *node)
 {
-    FItems.push_back(node);
+    AddRange(&node, 1);
 }
 
 void TXMLDocList::AddRange(TXMLDoc *const *nodes, int count)
 {
-    FItems.insert(FItems.end(), nodes, nodes + count);
+    if (count <= 0)
+        return;
+    // A first range gets exactly its size (the loader hands each list over
+    // whole); later growth doubles.
+    if (count > FCapacity - FCount)
+        Reserve(FCount == 0 ? count : std::max(FCount + count, FCapacity * 2));
+    std::copy_n(nodes, count, FItems + FCount);
+    FCount += count;
 }
 
 void TXMLDocList::Clear()
 {
-    FItems.clear();
+    FCount = 0;
 }
 
 void TXMLDocList::DestroyAll()
 {
     // Without recursion: a deeply nested tree must not exhaust the stack.
-    std::vector<TXMLDoc *> pending;
-    pending.swap(FItems);
+    std::vector<TXMLDoc *> pending(FItems, FItems + FCount);
+    FCount = 0;
     while (!pending.empty()) {
         TXMLDoc *node = pending.back();
         pending.pop_back();
-        pending.insert(pending.end(), node->Children.FItems.begin(), node->Children.FItems.end());
-        node->Children.FItems.clear();
+        TXMLDocList &children = node->Children;
+        pending.insert(pending.end(), children.FItems, children.FItems + children.FCount);
+        children.FCount = 0;
         delete node;
     }
 }
@@ -911,9 +974,11 @@ private:
     }
 
     qsizetype FFirstBlock;
-    QTypedArrayData<char16_t> *FBlock = nullptr;
+    // FBlock and FNext kept apart: adjacent, the compiler reads the pair for a
+    // string with one wide load just after FNext's store, which stalls.
     char16_t *FNext = nullptr;
     char16_t *FEnd = nullptr;
+    QTypedArrayData<char16_t> *FBlock = nullptr;
     int FCharge = 0;
     int FCut = 0;
     QString FLarge;
@@ -1074,6 +1139,7 @@ public:
     { }
     ~TParser()
     {
+        FAttributes.Clear();
         FArena->Commit();
         FArena->Release();
     }
@@ -1173,7 +1239,7 @@ private:
     std::vector<TXMLDoc *> FChildren;
     // The attributes of the tag being read; a hash of their folded names once
     // a tag has many.
-    TAttributeBuffer FAttributes;
+    TAttributeBuffer FAttributes { FArena };
     QHash<QString, int> FAttributeIndex;
     void Collect(const TName &name, QString value);
 
@@ -1616,14 +1682,14 @@ void TXMLDoc::HoistOnlyChild()
     // A document with one top-level node is that node.
     if (Children.Count() != 1)
         return;
-    TXMLDoc *only = Children.FItems.front();
-    Children.FItems.clear();
+    TXMLDoc *only = Children.FItems[0];
+    Children.Clear();
     Name = std::move(only->Name);
     Kind = only->Kind;
     Text = std::move(only->Text);
     Attributes.Swap(only->Attributes);
-    Children.FItems.swap(only->Children.FItems);
-    for (TXMLDoc *child : Children.FItems)
+    Children.Swap(only->Children);
+    for (TXMLDoc *child : Children)
         child->Parent = this;
     delete only;
 }

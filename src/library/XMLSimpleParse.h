@@ -98,20 +98,26 @@ public:
     TXMLDocList(const TXMLDocList &) = delete;
     TXMLDocList &operator=(const TXMLDocList &) = delete;
 
-    int Count() const { return int(FItems.size()); }
-    TXMLDoc *Item(int index) const { return FItems[size_t(index)]; }
-    TXMLDoc *operator[](int index) const { return FItems[size_t(index)]; }
+    int Count() const { return FCount; }
+    TXMLDoc *Item(int index) const { return FItems[index]; }
+    TXMLDoc *operator[](int index) const { return FItems[index]; }
     void Add(TXMLDoc *node); // takes ownership
     void AddRange(TXMLDoc *const *nodes, int count); // takes ownership of all
     void Clear(); // forgets the nodes without destroying them
     void DestroyAll(); // destroys the nodes and clears
 
-    auto begin() const { return FItems.cbegin(); }
-    auto end() const { return FItems.cend(); }
+    TXMLDoc *const *begin() const { return FItems; }
+    TXMLDoc *const *end() const { return FItems + FCount; }
 
 private:
     friend class TXMLDoc;
-    std::vector<TXMLDoc *> FItems;
+    void Reserve(int capacity);
+    void Swap(TXMLDocList &other) noexcept;
+
+    // Plain array and counts: every node has a list, so its size counts.
+    TXMLDoc **FItems = nullptr;
+    int FCount = 0;
+    int FCapacity = 0;
 };
 
 class TXMLDoc
