@@ -28,8 +28,8 @@ constexpr int ThreadStopTimeoutMs = 2000;
 
 int RunWindows()
 {
-    // The main window first; the others are created hidden after it, in this
-    // order, so that each later window finds the ones it reads from.
+    // The main window first, then, hidden, the windows that exist from the
+    // start; every other window is made when it is first asked for.
     auto mainForm = std::make_unique<TQuarvelForm>();
     SettingsForm = new TSettingsForm(mainForm.get());
     AboutBox = new TAboutBox(mainForm.get());
