@@ -10,18 +10,6 @@
 
 namespace {
 
-// Every LED opens the process's data; the LEDs that are given their curves
-// directly need only a library of no LEDs.
-class TEmptyDataEnvironment : public testing::Environment
-{
-public:
-    void SetUp() override { OpenEmptyTestData(FDir); }
-    void TearDown() override { ResetGlobalDataForTesting(); }
-
-private:
-    TempDir FDir;
-};
-
 const auto *const EmptyData = testing::AddGlobalTestEnvironment(new TEmptyDataEnvironment);
 
 // An LED as binding would leave it: 100 lm at 350 mA and 25 °C.

@@ -10,16 +10,6 @@
 
 namespace {
 
-class TEmptyDataEnvironment : public testing::Environment
-{
-public:
-    void SetUp() override { OpenEmptyTestData(FDir); }
-    void TearDown() override { ResetGlobalDataForTesting(); }
-
-private:
-    TempDir FDir;
-};
-
 const auto *const EmptyData = testing::AddGlobalTestEnvironment(new TEmptyDataEnvironment);
 
 // 100 lm at 350 mA and 25 °C, 25 % less flux at 85 °C.

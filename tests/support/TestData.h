@@ -17,6 +17,8 @@
 #include <QList>
 #include <QString>
 
+#include <gtest/gtest.h>
+
 #include <initializer_list>
 #include <utility>
 
@@ -77,3 +79,16 @@ inline void OpenEmptyTestData(const TempDir &dir)
 {
     OpenTestData(dir, { { QStringLiteral("bins.xml"), "<library/>" } }, QStringLiteral("Empty.container"));
 }
+
+// For test programs whose LEDs are given their curves directly: every LED
+// opens the process's data, so a library of no LEDs is opened once for the
+// whole program (register with testing::AddGlobalTestEnvironment).
+class TEmptyDataEnvironment : public testing::Environment
+{
+public:
+    void SetUp() override { OpenEmptyTestData(FDir); }
+    void TearDown() override { ResetGlobalDataForTesting(); }
+
+private:
+    TempDir FDir;
+};
