@@ -4,11 +4,11 @@
 #include "app/FloatFormat.h"
 #include "model/SplineFab.h"
 #include "model/SplineFormats.h"
+#include "support/ProcessRun.h"
 #include "model/SplineUnit.h"
 #include "support/TempDir.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 
@@ -29,16 +29,8 @@ struct TRun
 
 TRun RunCli(const QStringList &arguments)
 {
-    QProcess process;
-    process.start(QStringLiteral(QUARVEL_CLI), arguments);
-    process.closeWriteChannel();
-    TRun run;
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
-        return run; // a crash or a hang is never an exit code
-    run.ExitCode = process.exitCode();
-    run.Out = QString::fromUtf8(process.readAllStandardOutput());
-    run.Err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    const TProcessRun run = RunProcess(QStringLiteral(QUARVEL_CLI), arguments);
+    return { run.ExitCode, QString::fromUtf8(run.Out), QString::fromUtf8(run.Err) };
 }
 
 std::string Describe(const QStringList &arguments, const TRun &run)

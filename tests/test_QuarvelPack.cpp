@@ -3,13 +3,13 @@
 
 #include "library/FileContainer.h"
 #include "quarvel-pack/PackRules.h"
+#include "support/ProcessRun.h"
 #include "support/TempDir.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -20,25 +20,11 @@
 
 namespace {
 
-struct TRun
-{
-    int ExitCode = -1;
-    QByteArray Out;
-    QByteArray Err;
-};
+using TRun = TProcessRun;
 
 TRun RunPack(const QStringList &arguments)
 {
-    QProcess process;
-    process.start(QStringLiteral(QUARVEL_PACK), arguments);
-    process.closeWriteChannel();
-    TRun run;
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
-        return run; // a crash or a hang is never an exit code
-    run.ExitCode = process.exitCode();
-    run.Out = process.readAllStandardOutput();
-    run.Err = process.readAllStandardError();
-    return run;
+    return RunProcess(QStringLiteral(QUARVEL_PACK), arguments);
 }
 
 std::string Describe(const QStringList &arguments, const TRun &run)
