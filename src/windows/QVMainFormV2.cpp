@@ -37,6 +37,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -76,9 +77,9 @@ const QColor GuideColor(0xC0, 0xC0, 0xC0);
 const QColor AppliedColor(0xE0, 0xFF, 0xE0);
 const QColor NotAppliedColor(0xFF, 0xE0, 0xE0);
 
-const QString DataFileQuestion = QStringLiteral(
-    "Файл данных не обнаружен. Рекомендуется выполнить обновление или переустановить программу.\n"
-    "Большинство функций программы при отсутствии файла данных будет заблокировано.");
+const QString DataFileQuestion
+    = QStringLiteral("Файл данных не обнаружен. Рекомендуется выполнить обновление или переустановить программу.\n"
+                     "Большинство функций программы при отсутствии файла данных будет заблокировано.");
 
 // The windows the main window reopens at start when they were open at the end.
 const QString SummatorName = QStringLiteral("FormSummator");
@@ -302,8 +303,7 @@ void TQuarvelForm::FormCreate()
     // one and blocks what needs it. A data file that exists but cannot be read
     // is worth telling about.
     FMainLED = std::make_unique<TAppLED>(QString(), TLED::TDataFile::Optional);
-    if (!FMainLED->OpenError().isEmpty()
-        && FMainLED->OpenError() != QString::fromUtf16(NoDataContainerMessage))
+    if (!FMainLED->OpenError().isEmpty() && FMainLED->OpenError() != QString::fromUtf16(NoDataContainerMessage))
         ShowUserMessage(QStringLiteral("Ошибка чтения файла данных: ") + FMainLED->OpenError());
 
     frmCurrent->SetUnits(QStringLiteral("mA"));
@@ -417,8 +417,7 @@ void TQuarvelForm::RefreshAfterLEDChange()
     const bool found = led.Data() != nullptr;
     if (found) {
         const QString fullName = led.FullName();
-        LedFamilyLabel->setText(
-            LedFamilyLabel->fontMetrics().elidedText(fullName, Qt::ElideRight, LabelMaxWidth));
+        LedFamilyLabel->setText(LedFamilyLabel->fontMetrics().elidedText(fullName, Qt::ElideRight, LabelMaxWidth));
         LedFamilyLabel->setToolTip(fullName == LedFamilyLabel->text()
                 ? QStringLiteral("Выбрать тип светодиода")
                 : fullName + QStringLiteral("\nВыбрать тип светодиода"));
@@ -435,8 +434,7 @@ void TQuarvelForm::RefreshAfterLEDChange()
     LedFamilyLabel->adjustSize();
     LedFamilyLabel->move((CanvasWidth - LedFamilyLabel->width()) / 2, FamilyLabelTop);
     LedBinLabel->setVisible(found);
-    RefreshAfterBinChange();
-    UpdateMenuState();
+    RefreshAfterBinChange(); // the menu state too
 
     frmTemp->SetDisabledText(led.BinningTemp());
     const QString name = led.Name();
@@ -459,30 +457,34 @@ void TQuarvelForm::RefreshAfterBinChange()
 {
     TAppLED &led = *FMainLED;
     SetBinLabel(led.BinName());
+    {
+        // Every change of a frame's range or text would recalculate and notify the
+        // LED's followers; one recalculation at the end is enough.
+        const QScopedValueRollback<bool> adjusting(FAdjustingInputs, true);
+        const bool calculable = led.IsCalculable();
+        const bool tempShown = calculable && led.HasTempCurve();
+        frmCurrent->setVisible(calculable);
+        frmTemp->setVisible(tempShown);
+        cbUseTemp->setVisible(tempShown);
+        // A check box the user cannot see must not keep every result blank.
+        if (!tempShown && cbUseTemp->isChecked()) {
+            cbUseTemp->setChecked(false);
+            frmTemp->SetInputOn(false);
+        }
+        btnCalcIbyU->setVisible(calculable && led.HasIUCurve());
 
-    const bool calculable = led.IsCalculable();
-    const bool tempShown = calculable && led.HasTempCurve();
-    frmCurrent->setVisible(calculable);
-    frmTemp->setVisible(tempShown);
-    cbUseTemp->setVisible(tempShown);
-    // A check box the user cannot see must not keep every result blank.
-    if (!tempShown && cbUseTemp->isChecked()) {
-        cbUseTemp->setChecked(false);
-        frmTemp->SetInputOn(false);
+        frmCurrent->SetMin(led.MinCurrent());
+        frmCurrent->SetMax(led.MaxCurrent());
+        frmCurrent->SetStep(CurrentSliderStep(led.MaxCurrent()));
+        frmTemp->SetMin(led.MinTemp());
+        frmTemp->SetMax(led.MaxTemp());
+        if (!frmCurrent->HasValue())
+            frmCurrent->SetValue(led.NominalCurrent());
+        // A switched-off temperature shows the binning temperature; what counts is
+        // the value the user gets back on switching it on.
+        if (!(frmTemp->InputOn() ? frmTemp->HasValue() : SavedTextUsable(*frmTemp)))
+            frmTemp->SetValue(led.NominalTemp());
     }
-    btnCalcIbyU->setVisible(calculable && led.HasIUCurve());
-
-    frmCurrent->SetMin(led.MinCurrent());
-    frmCurrent->SetMax(led.MaxCurrent());
-    frmCurrent->SetStep(CurrentSliderStep(led.MaxCurrent()));
-    frmTemp->SetMin(led.MinTemp());
-    frmTemp->SetMax(led.MaxTemp());
-    if (!frmCurrent->HasValue())
-        frmCurrent->SetValue(led.NominalCurrent());
-    // A switched-off temperature shows the binning temperature; what counts is
-    // the value the user gets back on switching it on.
-    if (!(frmTemp->InputOn() ? frmTemp->HasValue() : SavedTextUsable(*frmTemp)))
-        frmTemp->SetValue(led.NominalTemp());
     Recalculate();
     UpdateMenuState();
 }
@@ -518,7 +520,7 @@ void TQuarvelForm::RefreshTags()
 
 void TQuarvelForm::Recalculate()
 {
-    if (!FMainLED)
+    if (!FMainLED || FAdjustingInputs)
         return;
     const TMainInputs inputs = Inputs();
     ApplyTemperature(*FMainLED, inputs);
@@ -705,8 +707,8 @@ void TQuarvelForm::FormShow()
         return;
     TSettings &settings = *MyApp->Settings;
     if (settings.ReadBool("Misc", "FirstRun", true)) {
-        const bool check = AskYesNo(QStringLiteral("Проверка обновлений"),
-                                    QStringLiteral("Проверять обновления автоматически?"));
+        const bool check
+            = AskYesNo(QStringLiteral("Проверка обновлений"), QStringLiteral("Проверять обновления автоматически?"));
         settings.WriteBool("Misc", "UpdateAutoCheck", check);
         if (SettingsForm)
             SettingsForm->UpdateAutoCheck = check;
@@ -821,8 +823,7 @@ bool TQuarvelForm::eventFilter(QObject *watched, QEvent *event)
             && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
             ChooseLEDClick();
     } else if (watched == TagsPanel) {
-        if (event->type() == QEvent::MouseButtonPress
-            && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+        if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
             ToggleFastSearch();
     } else if (watched == editFastSearch) {
         if (event->type() == QEvent::KeyPress) {
@@ -868,7 +869,8 @@ void TQuarvelForm::FormPaint(QPainter &painter)
     if (warning.Image >= 0) {
         const TfrmValue *input = warning.TempSide ? frmTemp : frmCurrent;
         const QRect frame = input->geometry();
-        const int x = warning.TempSide ? frame.right() + 1 + WarningGap : frame.left() - WarningGap - FWarnings->Width();
+        const int x
+            = warning.TempSide ? frame.right() + 1 + WarningGap : frame.left() - WarningGap - FWarnings->Width();
         // Centred on the edit, as the input's own icon is.
         int y = input->IconRect().center().y() - FWarnings->Height() / 2;
         if (warning.Image == wiTempAbove)

@@ -156,6 +156,7 @@ private:
     bool FAskingForData = false;
     bool FSkipActivation = false;
     bool FSideStateSaved = false;
+    bool FAdjustingInputs = false; // the refresh sets the inputs; it recalculates once
 };
 
 // The main window, created first by the main block; null before and after.
