@@ -8,6 +8,8 @@
 #include "support/TestData.h"
 
 #include <QBuffer>
+#include <QDateTime>
+#include <QFile>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -103,8 +105,76 @@ TEST_F(DefaultPlace, ProgramFolderWinsOverApplicationData)
     EXPECT_NE(GlobalLibrary->FindLED(u"FromAppData"), nullptr);
 }
 
+TEST_F(DefaultPlace, ReadAheadIsTakenByTheOpenOfItsFile)
+{
+    const QString appData = MyApp->Files->AppDataFile(QStringLiteral("Data.container"), QStringLiteral("Data"));
+    WriteFileBytesW(appData, ContainerBytes({ { QStringLiteral("bins.xml"), LibraryOf("FromAppData") } }));
+    const QString program = FExe.write(QStringLiteral("Data/Data.container"),
+        ContainerBytes({ { QStringLiteral("bins.xml"), LibraryOf("FromProgram") } }));
+
+    // The worker publishes nothing; the open takes what it read.
+    PreloadDataContainer();
+    EXPECT_EQ(GlobalContainer, nullptr);
+    EXPECT_EQ(GlobalLibrary, nullptr);
+    OpenDataContainer();
+    ASSERT_NE(GlobalContainer, nullptr);
+    EXPECT_EQ(GlobalContainer->FileName(), program);
+    EXPECT_EQ(GlobalContainer->AccessMode(), 2);
+    ASSERT_NE(GlobalLibrary, nullptr);
+    EXPECT_NE(GlobalLibrary->FindLED(u"FromProgram"), nullptr);
+
+    // An open of another file reads that file.
+    ResetGlobalDataForTesting();
+    PreloadDataContainer();
+    OpenDataContainer(appData);
+    EXPECT_EQ(GlobalContainer->FileName(), appData);
+    EXPECT_NE(GlobalLibrary->FindLED(u"FromAppData"), nullptr);
+    EXPECT_EQ(GlobalLibrary->FindLED(u"FromProgram"), nullptr);
+
+    // A file changed after the worker read it is read again.
+    ResetGlobalDataForTesting();
+    PreloadDataContainer();
+    WaitForPreloadForTesting();
+    const QByteArray changed = ContainerBytes({ { QStringLiteral("bins.xml"), LibraryOf("ChangedSinceTheRead") } });
+    FExe.write(QStringLiteral("Data/Data.container"), changed);
+    QFile file(program);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime));
+    file.close();
+    OpenDataContainer();
+    EXPECT_NE(GlobalLibrary->FindLED(u"ChangedSinceTheRead"), nullptr);
+}
+
+TEST_F(DefaultPlace, ReadAheadLeavesItsErrorsToTheOpen)
+{
+    // Each error comes from the open as it would without the worker, and
+    // leaves the same state behind.
+    FExe.write(QStringLiteral("Data/Data.container"), QByteArray("Z\0 no container", 16));
+    PreloadDataContainer();
+    EXPECT_EQ(OpenError(), QStringLiteral("DataContainer [read]: Unknown cell version"));
+    EXPECT_EQ(GlobalContainer, nullptr);
+    EXPECT_EQ(GlobalLibrary, nullptr);
+
+    ResetGlobalDataForTesting();
+    FExe.write(QStringLiteral("Data/Data.container"),
+        ContainerBytes(
+            { { QStringLiteral("bins.xml"), "<library><leds><led Name=\"X\" copy-of=\"Y\"/></leds></library>" } }));
+    PreloadDataContainer();
+    EXPECT_EQ(OpenError(), QStringLiteral("LED declared as Y, but source not found"));
+    EXPECT_NE(GlobalContainer, nullptr);
+    EXPECT_NE(GlobalLibrary, nullptr);
+
+    ResetGlobalDataForTesting();
+    FExe.write(QStringLiteral("Data/Data.container"),
+        ContainerBytes({ { QStringLiteral("curves\\a.spl"), CurveFile({ { 0, 0 }, { 1, 1 } }) } }));
+    PreloadDataContainer();
+    EXPECT_EQ(OpenError(), NoData);
+    EXPECT_EQ(GlobalContainer, nullptr);
+}
+
 TEST_F(DefaultPlace, NoDataFileAnywhere)
 {
+    PreloadDataContainer(); // nothing to read ahead
     EXPECT_EQ(OpenError(), NoData);
     EXPECT_EQ(GlobalContainer, nullptr);
     EXPECT_EQ(GlobalLibrary, nullptr);

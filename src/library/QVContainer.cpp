@@ -13,6 +13,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <future>
 
 TQuarvelDataContainer *GlobalContainer = nullptr;
 
@@ -69,6 +70,62 @@ QString ContainerPathOrDefault(const QString &containerPath)
     return MyApp->Files->ExeOrAppDataFile(QStringLiteral("Data.container"), QStringLiteral("Data"));
 }
 
+// What a worker read ahead of OpenDataContainer: both parts, or nothing when
+// anything failed (the open then reads the file again and raises the error).
+struct TPreloaded
+{
+    QString Path;
+    std::unique_ptr<TQuarvelDataContainer> Container;
+    std::unique_ptr<TQuarvelLibrary> Library;
+};
+
+// A static future from std::async waits for its worker when destroyed.
+std::future<TPreloaded> gPreload;
+// The file as it was when the worker started: a file changed since then is
+// read again by the open.
+QFileInfo gPreloadedFile;
+
+bool SameFileState(const QFileInfo &before, const QString &path)
+{
+    const QFileInfo now(path);
+    return now.exists() && now.size() == before.size() && now.lastModified() == before.lastModified();
+}
+
+TPreloaded ReadAhead(const QString &path)
+{
+    TPreloaded result;
+    try {
+        auto container = std::make_unique<TQuarvelDataContainer>(path);
+        container->SetAccessMode(ContainerThenLooseFiles);
+        QByteArray bytes;
+        if (!container->GetCellData(QStringLiteral("bins.xml"), bytes))
+            return result;
+        TXMLDoc doc;
+        doc.LoadFromBytes(bytes);
+        auto library = std::make_unique<TQuarvelLibrary>();
+        library->Load(doc);
+        result.Path = path;
+        result.Container = std::move(container);
+        result.Library = std::move(library);
+    } catch (...) {
+        // Read again by the open, which raises the error where it can be shown.
+        return TPreloaded();
+    }
+    return result;
+}
+
+// The worker's result for that file, waiting for it; empty when there was no
+// worker, it failed or it read another file.
+TPreloaded TakePreloaded(const QString &path)
+{
+    if (!gPreload.valid())
+        return {};
+    TPreloaded preloaded = gPreload.get();
+    if (preloaded.Path != path || !SameFileState(gPreloadedFile, path))
+        return {};
+    return preloaded;
+}
+
 } // namespace
 
 void OpenDataContainer(const QString &containerPath)
@@ -76,6 +133,12 @@ void OpenDataContainer(const QString &containerPath)
     if (GlobalContainer)
         return;
     const QString path = ContainerPathOrDefault(containerPath);
+    if (TPreloaded preloaded = TakePreloaded(path); preloaded.Container) {
+        gOwnedContainer = std::move(preloaded.Container);
+        GlobalContainer = gOwnedContainer.get();
+        AdoptGlobalLibrary(std::move(preloaded.Library));
+        return;
+    }
     if (!FileExistsW(path))
         throw Exception(QString::fromUtf16(NoDataContainerMessage));
 
@@ -94,6 +157,23 @@ void OpenDataContainer(const QString &containerPath)
         doc.LoadFromBytes(library);
         CreateGlobalLibrary(doc);
     }
+}
+
+void PreloadDataContainer()
+{
+    if (GlobalContainer || gPreload.valid())
+        return;
+    QString path;
+    try {
+        path = ContainerPathOrDefault(QString());
+    } catch (const Exception &) {
+        return;
+    }
+    if (!FileExistsW(path))
+        return;
+    gPreloadedFile = QFileInfo(path);
+    gPreloadedFile.stat(); // now, not when first asked
+    gPreload = std::async(std::launch::async, ReadAhead, path);
 }
 
 bool LoadCurve(std::unique_ptr<TSplineApprox> &curve, const QString &fileName)
@@ -290,8 +370,16 @@ void DrawBlended(const QImage &bitmap, QPainter &canvas, int x, int y)
 
 void ResetGlobalDataForTesting()
 {
+    if (gPreload.valid())
+        gPreload.get();
     gCaches.reset();
     GlobalContainer = nullptr;
     gOwnedContainer.reset();
     ResetGlobalLibraryForTesting();
+}
+
+void WaitForPreloadForTesting()
+{
+    if (gPreload.valid())
+        gPreload.wait();
 }

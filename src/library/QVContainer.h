@@ -47,6 +47,15 @@ inline constexpr char16_t NoDataContainerMessage[] = u"no Container and no TQuar
 // propagate (a library that failed to load stays as far as it got).
 void OpenDataContainer(const QString &containerPath = QString());
 
+// Starts reading the data file of the usual place on a worker thread, so that
+// unpacking and parsing the library overlap with building the windows. The
+// next OpenDataContainer of that file waits for the worker and takes what it
+// read; when the worker failed, that open reads the file itself and raises its
+// error as always. Does nothing when the container is open, when there is no
+// usual place or no file there, or while a worker runs. A worker whose result
+// is never taken is waited for at the process end.
+void PreloadDataContainer();
+
 // Reads the curve file of that name from the container into `curve`. An empty
 // name leaves `curve` alone and gives false. Otherwise the old curve is
 // released first; a missing or empty file leaves it absent and gives false.
@@ -116,3 +125,5 @@ void DrawBlended(const QImage &bitmap, QPainter &canvas, int x, int y);
 // Tests only: forgets the container, the library and both picture caches, so
 // that the next OpenDataContainer starts afresh.
 void ResetGlobalDataForTesting();
+// Tests only: waits until the worker of PreloadDataContainer has read its file.
+void WaitForPreloadForTesting();

@@ -1059,6 +1059,14 @@ void CreateGlobalLibrary(const TXMLDoc &doc)
     GlobalLibrary->Load(doc);
 }
 
+void AdoptGlobalLibrary(std::unique_ptr<TQuarvelLibrary> library)
+{
+    if (GlobalLibrary || !library)
+        return;
+    gOwnedLibrary = std::move(library);
+    GlobalLibrary = gOwnedLibrary.get();
+}
+
 bool IsGlobalLibraryCreated()
 {
     return GlobalLibrary != nullptr;
