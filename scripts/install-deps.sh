@@ -10,6 +10,8 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev qt6-svg-dev libgl1-mesa-dev
     # libraries the program calls directly
     zlib1g-dev libpng-dev libjpeg62-turbo-dev libgif-dev libcurl4-openssl-dev
+    # the font configuration Qt uses, loaded by the program itself ahead of its first text
+    libfontconfig-dev
     # tests and benchmarks (GSL and pugixml are the peers benchmarks measure against)
     libgtest-dev libgmock-dev libbenchmark-dev libgsl-dev libpugixml-dev
     # the self-check of the bundled library data (tools/datagen)

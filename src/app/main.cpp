@@ -9,7 +9,9 @@
 #include "app/SettingsForm.h"
 #include "app/UserMessages.h"
 #include "library/FileTypes.h"
+#include "library/QVContainer.h"
 #include "model/SplineFormats.h"
+#include "platform/FontConfigLoad.h"
 #include "platform/Threads.h"
 #include "toolkit/ToolkitStyle.h"
 #include "windows/MainFormImages.h"
@@ -54,6 +56,10 @@ int RunWindows()
 
 int main(int argc, char *argv[])
 {
+    // Start-up runs on two threads where it can: the font configuration and
+    // the library are read on workers while the application object and the
+    // windows are built.
+    Platform::TFontConfigLoad fontConfig;
     // The platform's application object comes first: the manager's timer and
     // messages need its event loop.
     QApplication application(argc, argv);
@@ -61,12 +67,14 @@ int main(int argc, char *argv[])
     QApplication::setWindowIcon(ProgramIcon());
     auto resourceManager = std::make_unique<TResourceManager>();
     MyApp = new TMyApp;
+    PreloadDataContainer();
     InstallGuiMessageHandler();
     // The modules' start-up steps: the registries they fill, then the
     // file-type table once its file has been synchronised with the shared copy.
     RegisterCurveFormats();
     FileTypes = new TFileTypes;
 
+    fontConfig.Wait();
     const int result = RunWindows();
 
     // A forced end may leave threads running. They are asked to stop; any that
