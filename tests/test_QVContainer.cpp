@@ -112,7 +112,7 @@ TEST_F(DefaultPlace, ReadAheadIsTakenByTheOpenOfItsFile)
     const QString program = FExe.write(QStringLiteral("Data/Data.container"),
         ContainerBytes({ { QStringLiteral("bins.xml"), LibraryOf("FromProgram") } }));
 
-    // The worker publishes nothing; the open takes what it read.
+    // The read publishes nothing; the open takes what was read.
     PreloadDataContainer();
     EXPECT_EQ(GlobalContainer, nullptr);
     EXPECT_EQ(GlobalLibrary, nullptr);
@@ -131,10 +131,9 @@ TEST_F(DefaultPlace, ReadAheadIsTakenByTheOpenOfItsFile)
     EXPECT_NE(GlobalLibrary->FindLED(u"FromAppData"), nullptr);
     EXPECT_EQ(GlobalLibrary->FindLED(u"FromProgram"), nullptr);
 
-    // A file changed after the worker read it is read again.
+    // A file changed after it was read ahead is read again.
     ResetGlobalDataForTesting();
     PreloadDataContainer();
-    WaitForPreloadForTesting();
     const QByteArray changed = ContainerBytes({ { QStringLiteral("bins.xml"), LibraryOf("ChangedSinceTheRead") } });
     FExe.write(QStringLiteral("Data/Data.container"), changed);
     QFile file(program);

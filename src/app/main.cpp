@@ -56,9 +56,8 @@ int RunWindows()
 
 int main(int argc, char *argv[])
 {
-    // Start-up runs on two threads where it can: the font configuration and
-    // the library are read on workers while the application object and the
-    // windows are built.
+    // The font configuration loads on a worker meanwhile: the application
+    // object, the modules and the library read are about as long.
     Platform::TFontConfigLoad fontConfig;
     // The platform's application object comes first: the manager's timer and
     // messages need its event loop.
@@ -67,13 +66,14 @@ int main(int argc, char *argv[])
     QApplication::setWindowIcon(ProgramIcon());
     auto resourceManager = std::make_unique<TResourceManager>();
     MyApp = new TMyApp;
-    PreloadDataContainer();
     InstallGuiMessageHandler();
     // The modules' start-up steps: the registries they fill, then the
     // file-type table once its file has been synchronised with the shared copy.
     RegisterCurveFormats();
     FileTypes = new TFileTypes;
 
+    // The main window's first LED takes the library read here.
+    PreloadDataContainer();
     fontConfig.Wait();
     const int result = RunWindows();
 

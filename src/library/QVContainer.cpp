@@ -13,7 +13,7 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <future>
+#include <optional>
 
 TQuarvelDataContainer *GlobalContainer = nullptr;
 
@@ -70,20 +70,18 @@ QString ContainerPathOrDefault(const QString &containerPath)
     return MyApp->Files->ExeOrAppDataFile(QStringLiteral("Data.container"), QStringLiteral("Data"));
 }
 
-// What a worker read ahead of OpenDataContainer: both parts, or nothing when
+// What was read ahead of OpenDataContainer: both parts, or nothing when
 // anything failed (the open then reads the file again and raises the error).
 struct TPreloaded
 {
     QString Path;
     std::unique_ptr<TQuarvelDataContainer> Container;
     std::unique_ptr<TQuarvelLibrary> Library;
+    // The file as it was read: a file changed since then is read again.
+    QFileInfo State;
 };
 
-// A static future from std::async waits for its worker when destroyed.
-std::future<TPreloaded> gPreload;
-// The file as it was when the worker started: a file changed since then is
-// read again by the open.
-QFileInfo gPreloadedFile;
+std::optional<TPreloaded> gPreloaded;
 
 bool SameFileState(const QFileInfo &before, const QString &path)
 {
@@ -94,12 +92,14 @@ bool SameFileState(const QFileInfo &before, const QString &path)
 TPreloaded ReadAhead(const QString &path)
 {
     TPreloaded result;
+    result.State = QFileInfo(path);
+    result.State.stat(); // now, before the read
     try {
         auto container = std::make_unique<TQuarvelDataContainer>(path);
         container->SetAccessMode(ContainerThenLooseFiles);
         QByteArray bytes;
         if (!container->GetCellData(QStringLiteral("bins.xml"), bytes))
-            return result;
+            return {};
         TXMLDoc doc;
         doc.LoadFromBytes(bytes);
         auto library = std::make_unique<TQuarvelLibrary>();
@@ -109,19 +109,20 @@ TPreloaded ReadAhead(const QString &path)
         result.Library = std::move(library);
     } catch (...) {
         // Read again by the open, which raises the error where it can be shown.
-        return TPreloaded();
+        return {};
     }
     return result;
 }
 
-// The worker's result for that file, waiting for it; empty when there was no
-// worker, it failed or it read another file.
+// What was read ahead from that file, unchanged since; empty otherwise. Taken
+// once: a later open reads afresh.
 TPreloaded TakePreloaded(const QString &path)
 {
-    if (!gPreload.valid())
+    if (!gPreloaded)
         return {};
-    TPreloaded preloaded = gPreload.get();
-    if (preloaded.Path != path || !SameFileState(gPreloadedFile, path))
+    TPreloaded preloaded = std::move(*gPreloaded);
+    gPreloaded.reset();
+    if (preloaded.Path != path || !SameFileState(preloaded.State, path))
         return {};
     return preloaded;
 }
@@ -161,7 +162,7 @@ void OpenDataContainer(const QString &containerPath)
 
 void PreloadDataContainer()
 {
-    if (GlobalContainer || gPreload.valid())
+    if (GlobalContainer || gPreloaded)
         return;
     QString path;
     try {
@@ -169,11 +170,8 @@ void PreloadDataContainer()
     } catch (const Exception &) {
         return;
     }
-    if (!FileExistsW(path))
-        return;
-    gPreloadedFile = QFileInfo(path);
-    gPreloadedFile.stat(); // now, not when first asked
-    gPreload = std::async(std::launch::async, ReadAhead, path);
+    if (FileExistsW(path))
+        gPreloaded = ReadAhead(path);
 }
 
 bool LoadCurve(std::unique_ptr<TSplineApprox> &curve, const QString &fileName)
@@ -370,16 +368,9 @@ void DrawBlended(const QImage &bitmap, QPainter &canvas, int x, int y)
 
 void ResetGlobalDataForTesting()
 {
-    if (gPreload.valid())
-        gPreload.get();
+    gPreloaded.reset();
     gCaches.reset();
     GlobalContainer = nullptr;
     gOwnedContainer.reset();
     ResetGlobalLibraryForTesting();
-}
-
-void WaitForPreloadForTesting()
-{
-    if (gPreload.valid())
-        gPreload.wait();
 }

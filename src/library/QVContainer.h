@@ -47,13 +47,14 @@ inline constexpr char16_t NoDataContainerMessage[] = u"no Container and no TQuar
 // propagate (a library that failed to load stays as far as it got).
 void OpenDataContainer(const QString &containerPath = QString());
 
-// Starts reading the data file of the usual place on a worker thread, so that
-// unpacking and parsing the library overlap with building the windows. The
-// next OpenDataContainer of that file waits for the worker and takes what it
-// read; when the worker failed, that open reads the file itself and raises its
-// error as always. Does nothing when the container is open, when there is no
-// usual place or no file there, or while a worker runs. A worker whose result
-// is never taken is waited for at the process end.
+// Reads the data file of the usual place ahead of the first open, at a moment
+// chosen by the caller (start-up reads it while it waits for the font
+// configuration anyway), and keeps it without publishing anything. The next
+// OpenDataContainer of that file, unchanged since, takes what was read; in
+// every other case, and when the read failed, that open reads the file itself
+// and raises its error as always. Does nothing when the container is open,
+// when something read ahead is kept, or when there is no usual place or no
+// file there.
 void PreloadDataContainer();
 
 // Reads the curve file of that name from the container into `curve`. An empty
@@ -125,5 +126,3 @@ void DrawBlended(const QImage &bitmap, QPainter &canvas, int x, int y);
 // Tests only: forgets the container, the library and both picture caches, so
 // that the next OpenDataContainer starts afresh.
 void ResetGlobalDataForTesting();
-// Tests only: waits until the worker of PreloadDataContainer has read its file.
-void WaitForPreloadForTesting();
