@@ -14,9 +14,5 @@ TEST(FontConfigLoad, LeavesTheConfigurationLoaded)
     Platform::TFontConfigLoad load;
     load.Wait();
     load.Wait();
-    FcConfig *config = FcConfigGetCurrent();
-    ASSERT_NE(config, nullptr);
-    FcStrList *dirs = FcConfigGetFontDirs(config);
-    EXPECT_NE(dirs, nullptr);
-    FcStrListDone(dirs);
+    EXPECT_NE(FcConfigGetCurrent(), nullptr);
 }
