@@ -1043,6 +1043,54 @@ private:
     size_t FTotal = 0;
 };
 
+// The raw text of a short name as two words, the bytes past it zero: equal
+// words are equal text.
+struct TRawName
+{
+    uint64_t Words[2] = { 0, 0 };
+    qsizetype Length = -1; // in units; -1 when the name is too long to hold
+};
+
+// The attribute names an element of one name had the last time, as raw text:
+// elements of one name mostly repeat the same attributes in the same order, and
+// a name that matches its prediction needs no lookup and no duplicate check.
+// Every name predicted is kept (has a case-free identity), and the identities
+// differ from each other.
+template<class Unit> struct TAttributeTemplate
+{
+    static constexpr int Capacity = 8;
+    static constexpr qsizetype MaxLength = 16 / sizeof(Unit);
+
+    struct TEntry
+    {
+        uint64_t Words[2];
+        uint64_t Keep[2]; // masks that keep the name's bytes of 16
+        qsizetype Length;
+        TName Name;
+    };
+
+    // Whether the text at p, with room units left in the tag and readable in
+    // the text, is the name of entry index followed by "=".
+    bool Matches(int index, const Unit *p, qsizetype room, qsizetype readable) const
+    {
+        const TEntry &e = Entries[index];
+        if (readable < MaxLength || room <= e.Length)
+            return false;
+        uint64_t words[2];
+        std::memcpy(words, p, 16);
+        return (words[0] & e.Keep[0]) == e.Words[0] && (words[1] & e.Keep[1]) == e.Words[1] && p[e.Length] == '=';
+    }
+
+    TEntry Entries[Capacity];
+    int Count = 0;
+};
+
+// Masks keeping the first k bytes of a little-endian word.
+inline uint64_t KeepBytes(size_t k)
+{
+    return k >= 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * k)) - 1;
+}
+
 // A small direct-mapped cache from the raw text of a name to its string: the
 // same names repeat throughout a file, and a hit saves a conversion.
 template<class Units> class TNameCache
@@ -1051,6 +1099,17 @@ public:
     using Unit = typename Units::Unit;
     enum TKind { ElementName, AttributeName };
 
+    struct TSlot
+    {
+        qsizetype Length = -1;
+        uint64_t Words[2] = { 0, 0 };
+        const Unit *Raw = nullptr;
+        TName Value;
+        // Element names: the attributes their elements had last (null for a
+        // name not kept in a slot).
+        std::unique_ptr<TAttributeTemplate<Unit>> Template;
+    };
+
     explicit TNameCache(TKind kind)
         : FKind(kind)
         , FSlots(SlotCount)
@@ -1058,32 +1117,35 @@ public:
 
     // The name of the n units at p; readable units may be read from p. The raw
     // text is remembered by its place in the loaded text, which outlives the
-    // cache.
+    // cache. raw receives the name's raw words when it is short enough.
     // The result stays valid until the next call.
-    const TName &Get(const Unit *p, qsizetype n, qsizetype readable)
+    TSlot &Get(const Unit *p, qsizetype n, qsizetype readable, TRawName &raw)
     {
+        raw.Length = -1;
         if (n > MaxLength) {
-            FLong = { Make(p, n), nullptr };
+            FLong.Value = { Make(p, n), nullptr };
             return FLong;
         }
         const size_t bytes = size_t(n) * sizeof(Unit);
-        uint64_t words[2] = { 0, 0 };
+        uint64_t *words = raw.Words;
+        words[0] = words[1] = 0;
         if (size_t(readable) * sizeof(Unit) >= 16) {
             // Fixed-size loads with the bytes past the name masked off: no
             // branch on the length.
             std::memcpy(words, p, 16);
-            const auto keep = [](size_t k) { return k >= 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * k)) - 1; };
-            words[0] &= keep(bytes);
-            words[1] &= keep(bytes > 8 ? bytes - 8 : 0);
+            words[0] &= KeepBytes(bytes);
+            words[1] &= KeepBytes(bytes > 8 ? bytes - 8 : 0);
         } else {
             std::memcpy(words, p, std::min<size_t>(bytes, 16));
         }
+        if (bytes <= 16)
+            raw.Length = n;
         const uint64_t hash = (words[0] * 0x9E3779B97F4A7C15ull) ^ (words[1] * 0xC2B2AE3D27D4EB4Full) ^ uint64_t(n);
         TSlot &slot = FSlots[size_t(hash >> 40) & (SlotCount - 1)];
         // The two words are the whole of a name of up to 16 bytes.
         if (slot.Length == n && slot.Words[0] == words[0] && slot.Words[1] == words[1]
             && (bytes <= 16 || std::memcmp(slot.Raw, p, bytes) == 0)) [[likely]]
-            return slot.Value;
+            return slot;
         return Fill(slot, p, n, words);
     }
 
@@ -1091,22 +1153,19 @@ private:
     static constexpr size_t SlotCount = 256;
     static constexpr qsizetype MaxLength = 32;
 
-    struct TSlot
-    {
-        qsizetype Length = -1;
-        uint64_t Words[2] = { 0, 0 };
-        const Unit *Raw = nullptr;
-        TName Value;
-    };
-
-    Q_NEVER_INLINE const TName &Fill(TSlot &slot, const Unit *p, qsizetype n, const uint64_t words[2])
+    Q_NEVER_INLINE TSlot &Fill(TSlot &slot, const Unit *p, qsizetype n, const uint64_t words[2])
     {
         slot.Value = TNameInterner::Instance().Intern(Make(p, n));
         slot.Raw = p;
         slot.Words[0] = words[0];
         slot.Words[1] = words[1];
         slot.Length = n;
-        return slot.Value;
+        if (FKind == ElementName) {
+            if (!slot.Template)
+                slot.Template = std::make_unique<TAttributeTemplate<Unit>>();
+            slot.Template->Count = 0; // another name's attributes
+        }
+        return slot;
     }
 
     // Element names: lower-cased, decoded, trimmed. Attribute names: lower-cased.
@@ -1123,7 +1182,7 @@ private:
 
     TKind FKind;
     std::vector<TSlot> FSlots;
-    TName FLong; // a name too long to keep
+    TSlot FLong; // a name too long to keep
 };
 
 template<class Units> class TParser
@@ -1223,7 +1282,9 @@ private:
     qsizetype FindQuote(qsizetype i, qsizetype end) const;
     qsizetype FindTextStart(qsizetype lt, bool elementMode);
     void ParseTag(TXMLDoc *node, qsizetype begin, qsizetype end);
+    using TTemplate = TAttributeTemplate<Unit>;
     void ReadTag(QString &elementName, qsizetype begin, qsizetype end);
+    void Learn(TTemplate &predicted, int correct);
     void Run();
 
     const Unit *T;
@@ -1242,6 +1303,8 @@ private:
     TAttributeBuffer FAttributes { FArena };
     QHash<QString, int> FAttributeIndex;
     void Collect(const TName &name, QString value);
+    // The raw names of the tag's attributes, once its prediction has missed.
+    TRawName FRawNames[TAttributeTemplate<Unit>::Capacity];
 
     // Index for the quote-aware backward search, built on first need.
     bool FIndexBuilt = false;
@@ -1430,26 +1493,59 @@ template<class Units> void TParser<Units>::ReadTag(QString &elementName, qsizety
     qsizetype start = 0;
     qsizetype length = readToken(start);
     qsizetype equals = equalsAfter();
+    TRawName raw;
+    // The element's predicted attributes, while every attribute so far was
+    // the predicted one; then the prediction that missed, to be corrected.
+    TTemplate *predicted = nullptr;
+    TTemplate *missed = nullptr;
+    int missedAt = 0;
     if (equals >= 0) {
         // A tag that starts with an attribute keeps an empty name.
-        name = &FAttributeNames.Get(T + start, length, N - start);
+        name = &FAttributeNames.Get(T + start, length, N - start, raw).Value;
         haveValue = true;
     } else {
-        elementName = FElementNames.Get(T + start, length, N - start).Text;
+        auto &slot = FElementNames.Get(T + start, length, N - start, raw);
+        elementName = QString(slot.Value.Text); // copied inline, moved in
+        predicted = slot.Template.get();
     }
 
+    // Collects a looked-up name, remembering its raw text once the prediction
+    // has missed, to correct it.
+    auto collect = [&](QString &&value) {
+        const int count = FAttributes.Count();
+        Collect(*name, std::move(value));
+        if (missed && FAttributes.Count() > count && count < TTemplate::Capacity)
+            FRawNames[count] = raw;
+    };
+
     for (;;) {
+        bool hit = false;
         if (!haveValue) {
             while (i < end && IsSeparator(T[i]))
                 ++i;
             if (i >= end)
-                return;
-            length = readToken(start);
-            name = &FAttributeNames.Get(T + start, length, N - start);
-            equals = equalsAfter();
-            if (equals < 0) {
-                Collect(*name, QString());
-                continue;
+                break;
+            if (predicted) {
+                const int count = FAttributes.Count();
+                if (count < predicted->Count && predicted->Matches(count, T + i, end - i, N - i)) {
+                    const auto &entry = predicted->Entries[count];
+                    name = &entry.Name;
+                    equals = i + entry.Length;
+                    hit = true;
+                } else {
+                    missed = predicted;
+                    missedAt = count;
+                    predicted = nullptr;
+                }
+            }
+            if (!hit) {
+                length = readToken(start);
+                name = &FAttributeNames.Get(T + start, length, N - start, raw).Value;
+                equals = equalsAfter();
+                if (equals < 0) {
+                    collect(QString());
+                    continue;
+                }
             }
         }
         haveValue = false;
@@ -1460,12 +1556,41 @@ template<class Units> void TParser<Units>::ReadTag(QString &elementName, qsizety
             const qsizetype close = FindQuote(i + 1, end);
             if (close < 0)
                 return; // no closing quote: the rest of the tag is dropped
-            Collect(*name, MakeText(T + i + 1, close - i - 1));
+            if (hit) // a new name, distinct from the predicted ones before it
+                FAttributes.Append(name->Text, name->FoldId, MakeText(T + i + 1, close - i - 1));
+            else
+                collect(MakeText(T + i + 1, close - i - 1));
             i = close + 1;
         }
         // A single-quoted or unquoted value stores nothing; its first character
         // starts the next token.
     }
+    if (missed)
+        Learn(*missed, missedAt);
+}
+
+// Corrects a prediction that held for the first correct attributes of the tag
+// just read: the rest are predicted as they came this time, up to the first
+// name that cannot be.
+template<class Units> void TParser<Units>::Learn(TTemplate &predicted, int correct)
+{
+    const int count = std::min(FAttributes.Count(), TTemplate::Capacity);
+    int k = correct;
+    for (; k < count; ++k) {
+        const TRawName &raw = FRawNames[k];
+        const void *id = FAttributes.Id(k);
+        if (!id || raw.Length < 0 || raw.Length > TTemplate::MaxLength)
+            break;
+        auto &entry = predicted.Entries[k];
+        const size_t bytes = size_t(raw.Length) * sizeof(Unit);
+        entry.Words[0] = raw.Words[0];
+        entry.Words[1] = raw.Words[1];
+        entry.Keep[0] = KeepBytes(bytes);
+        entry.Keep[1] = KeepBytes(bytes > 8 ? bytes - 8 : 0);
+        entry.Length = raw.Length;
+        entry.Name = { FAttributes.Pair(k).Key, id };
+    }
+    predicted.Count = k;
 }
 
 template<class Units> void TParser<Units>::Parse(TXMLDoc *root)
