@@ -173,6 +173,8 @@ TEST(XMLSimpleParse, RunsOfEveryLengthAcrossVectorBlocks)
         // Blank runs between tags.
         const QByteArray blanks = QByteArray(" \r\n\t").repeated(k / 4 + 1).left(k);
         EXPECT_EQ(ParseBothWays("<a>" + blanks + "<b/>" + blanks + "</a>"), QStringLiteral("a:E[b:E]"));
+        // A two-byte blank (U+00A0) at every offset of a run.
+        EXPECT_EQ(ParseBothWays("<a>" + QByteArray(k, ' ') + "\xC2\xA0\t<b/></a>"), QStringLiteral("a:E[b:E]"));
         if (k == 0)
             continue;
         // Names of every length, element and attribute (the cache keeps up to 32).

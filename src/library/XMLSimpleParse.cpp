@@ -1275,6 +1275,7 @@ private:
     }
 
     qsizetype FindTagEnd(qsizetype from) const;
+    qsizetype SkipBlanks(qsizetype p) const;
     template<bool Member> qsizetype Scan(qsizetype i, qsizetype end, char a, char b, char c) const;
     // Separators in tags: TAB, space and "=".
     static bool IsSeparator(Unit c) { return c == '\t' || c == ' ' || c == '='; }
@@ -1341,6 +1342,36 @@ template<class Units> qsizetype TParser<Units>::FindTagEnd(qsizetype from) const
             return i;
     }
     return N;
+}
+
+// The first position at or after p that does not start a blank.
+template<class Units> qsizetype TParser<Units>::SkipBlanks(qsizetype p) const
+{
+#if defined(__SSE2__)
+    if constexpr (sizeof(Unit) == 1) {
+        // The blanks between tags, sixteen at a time; U+00A0 (two bytes) is
+        // rare and passed over one at a time.
+        while (p + 16 <= N) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(T + p));
+            const __m128i blanks = _mm_or_si128(
+                _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\r'))),
+                _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\t'))));
+            const unsigned others = unsigned(_mm_movemask_epi8(blanks)) ^ 0xFFFFu;
+            if (!others) {
+                p += 16;
+                continue;
+            }
+            p += __builtin_ctz(others);
+            const qsizetype blank = Units::Blank(T + p, N - p);
+            if (!blank)
+                return p;
+            p += blank;
+        }
+    }
+#endif
+    for (qsizetype blank; p < N && (blank = Units::Blank(T + p, N - p)) > 0;)
+        p += blank;
+    return p;
 }
 
 // The first position in [i, end) whose character is (Member) or is not
@@ -1618,9 +1649,7 @@ template<class Units> void TParser<Units>::Run()
         if (NearEnd(p))
             return;
 
-        qsizetype lt = p;
-        for (qsizetype blank; lt < N && (blank = Units::Blank(T + lt, N - lt)) > 0;)
-            lt += blank;
+        qsizetype lt = SkipBlanks(p);
         if (lt >= N || T[lt] != '<')
             node->Kind = nkText;
         const bool elementMode = node->Kind == nkElement;
@@ -1632,8 +1661,9 @@ template<class Units> void TParser<Units>::Run()
         if (lt < 0 || NearEnd(lt + 1))
             return;
 
-        const bool comment = StartsWithCI(lt, "<!--");
-        if (comment || StartsWithCI(lt, "<![cdata[")) {
+        const bool bang = T[lt + 1] == '!';
+        const bool comment = bang && StartsWithCI(lt, "<!--");
+        if (comment || (bang && StartsWithCI(lt, "<![cdata["))) {
             const qsizetype opening = comment ? 4 : 9;
             const qsizetype close = IndexOf(comment ? "-->" : "]]>", lt + opening);
             TXMLDoc *child = AddChild(node, comment ? nkComment : nkCData);
