@@ -247,13 +247,19 @@ public:
 
     void Append(const QString &key, const void *id, QString &&value)
     {
+        Emplace(key, id, [&] { return std::move(value); });
+    }
+
+    // Append with the value made where it is stored, without a move.
+    template<class TMake> void Emplace(const QString &key, const void *id, TMake makeValue)
+    {
         if (FCount == 0)
             FPairs = reinterpret_cast<TKeyValue *>(FArena->Top());
         if (size_t(FCount + 1) * sizeof(TKeyValue) > FArena->Room()) [[unlikely]]
             MoveToNewBlock();
         if (FCount == FIdCapacity) [[unlikely]]
             GrowIds();
-        new (FPairs + FCount) TKeyValue { key, std::move(value) };
+        new (FPairs + FCount) TKeyValue { key, makeValue() };
         FIds[FCount] = id;
         ++FCount;
     }
@@ -1588,7 +1594,7 @@ template<class Units> void TParser<Units>::ReadTag(QString &elementName, qsizety
             if (close < 0)
                 return; // no closing quote: the rest of the tag is dropped
             if (hit) // a new name, distinct from the predicted ones before it
-                FAttributes.Append(name->Text, name->FoldId, MakeText(T + i + 1, close - i - 1));
+                FAttributes.Emplace(name->Text, name->FoldId, [&] { return MakeText(T + i + 1, close - i - 1); });
             else
                 collect(MakeText(T + i + 1, close - i - 1));
             i = close + 1;
