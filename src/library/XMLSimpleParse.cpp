@@ -123,6 +123,15 @@ public:
         return result;
     }
 
+    // Memory that holds no reference: for what is only used while objects of
+    // the arena that it refers to exist.
+    void *AllocateUnreferenced(size_t size)
+    {
+        void *result = Allocate(size);
+        --FUncommitted;
+        return result;
+    }
+
     // The free memory at the top of the current block, where the next
     // allocation will be: objects may be built there before they are allocated.
     char *Top() const { return FNext; }
@@ -322,6 +331,23 @@ public:
         target.FCount = target.FCapacity = count;
         target.FArena = arena;
     }
+
+    // Hands the children collected for an element to its list, in arena memory
+    // of exactly their size when the list has no memory of its own. The list
+    // needs it only while it holds nodes, which keep the arena.
+    static void AdoptChildren(TXMLDocList &target, TXMLDoc *const *nodes, int count, TXMLNodeArena *arena)
+    {
+        if (count == 0)
+            return;
+        if (target.FCount != 0 || target.FCapacity != 0) {
+            target.AddRange(nodes, count);
+            return;
+        }
+        auto *items = static_cast<TXMLDoc **>(arena->AllocateUnreferenced(size_t(count) * sizeof(TXMLDoc *)));
+        std::copy_n(nodes, count, items);
+        target.FItems = items;
+        target.FCount = count;
+    }
 };
 
 // ---------------------------------------------------------------------------
@@ -438,14 +464,16 @@ void TSimpleDictionary::Swap(TSimpleDictionary &other) noexcept
 TXMLDocList::~TXMLDocList()
 {
     DestroyAll();
-    ::operator delete(FItems);
+    if (FCapacity > 0)
+        ::operator delete(FItems);
 }
 
 void TXMLDocList::Reserve(int capacity)
 {
     auto *items = static_cast<TXMLDoc **>(::operator new(size_t(capacity) * sizeof(TXMLDoc *)));
     std::copy_n(FItems, FCount, items);
-    ::operator delete(FItems);
+    if (FCapacity > 0)
+        ::operator delete(FItems);
     FItems = items;
     FCapacity = capacity;
 }
@@ -1269,7 +1297,8 @@ private:
     void Close()
     {
         const TOpen &open = FOpen.back();
-        open.Node->Children.AddRange(FChildren.data() + open.FirstChild, int(FChildren.size() - open.FirstChild));
+        TXMLLoader::AdoptChildren(
+            open.Node->Children, FChildren.data() + open.FirstChild, int(FChildren.size() - open.FirstChild), FArena);
         FChildren.resize(open.FirstChild);
         FOpen.pop_back();
     }
