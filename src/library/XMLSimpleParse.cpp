@@ -780,17 +780,6 @@ bool TryStrToInt32(QStringView text, int32_t &value)
 
 #if defined(__SSE2__)
 // A bit for each of the 64 characters at p that equals c.
-inline uint64_t Mask64(const unsigned char *p, char c)
-{
-    const __m128i v = _mm_set1_epi8(c);
-    uint64_t mask = 0;
-    for (int k = 0; k < 4; ++k) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * k));
-        mask |= uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, v)))) << (16 * k);
-    }
-    return mask;
-}
-
 inline uint64_t Mask64(const char16_t *p, char c)
 {
     const __m128i v = _mm_set1_epi16(c);
@@ -1355,20 +1344,40 @@ template<class Units> qsizetype TParser<Units>::FindTagEnd(qsizetype from) const
     qsizetype i = from;
     bool quoted = false;
 #if defined(__SSE2__)
-    // 64 characters at a time: the quoted stretches are the prefix parity of
-    // the quote positions, so a block costs no branch per quote.
-    uint64_t inside = 0; // all ones while a quote is open
-    for (; i + 64 <= N; i += 64) {
-        uint64_t parity = Mask64(T + i, '"');
-        for (int shift = 1; shift < 64; shift *= 2)
-            parity ^= parity << shift;
-        parity ^= inside;
-        const uint64_t hits = Mask64(T + i, '>') & ~parity;
-        if (hits)
-            return i + __builtin_ctzll(hits);
-        inside = uint64_t(int64_t(parity) >> 63);
+    if constexpr (sizeof(Unit) == 1) {
+        // Sixteen at a time, as most tags are short: a ">" ends the tag when
+        // the quotes before it, in its block and the blocks before, are even
+        // in number.
+        unsigned inside = 0; // 1 while a quote is open
+        const __m128i quote = _mm_set1_epi8('"');
+        const __m128i greater = _mm_set1_epi8('>');
+        for (; i + 16 <= N; i += 16) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(T + i));
+            const unsigned quotes = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, quote)));
+            for (unsigned hits = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, greater))); hits;
+                hits &= hits - 1) {
+                if ((unsigned(__builtin_parity(quotes & ((hits & (0u - hits)) - 1))) ^ inside) == 0)
+                    return i + __builtin_ctz(hits);
+            }
+            inside ^= unsigned(__builtin_parity(quotes));
+        }
+        quoted = inside != 0;
+    } else {
+        // 64 characters at a time: the quoted stretches are the prefix parity
+        // of the quote positions, so a block costs no branch per quote.
+        uint64_t inside = 0; // all ones while a quote is open
+        for (; i + 64 <= N; i += 64) {
+            uint64_t parity = Mask64(T + i, '"');
+            for (int shift = 1; shift < 64; shift *= 2)
+                parity ^= parity << shift;
+            parity ^= inside;
+            const uint64_t hits = Mask64(T + i, '>') & ~parity;
+            if (hits)
+                return i + __builtin_ctzll(hits);
+            inside = uint64_t(int64_t(parity) >> 63);
+        }
+        quoted = inside != 0;
     }
-    quoted = inside != 0;
 #endif
     for (; i < N; ++i) {
         if (T[i] == '"')
