@@ -377,6 +377,10 @@ TEST(XMLSimpleParse, EntityEncodingIsExactlyInverted)
     EXPECT_EQ(XMLDecode(u"&amp;lt;"), QStringLiteral("&lt;"));
     EXPECT_EQ(XMLDecode(u"&LT;&Gt;&aPoS;&quot;&amp;"), QStringLiteral("<>'\"&"));
     EXPECT_EQ(XMLDecode(u"&#60; & &am &amp"), QStringLiteral("&#60; & &am &amp"));
+    // Letters beyond ASCII that fold to the names' letters (long s), in text
+    // and in values read from UTF-8.
+    EXPECT_EQ(XMLDecode(u"&apo\u017F;&l\u0130;"), QStringLiteral("'&l\u0130;"));
+    EXPECT_EQ(ParseBothWays("<a x=\"&apo\xC5\xBF;&Amp;\"/>"), QStringLiteral("a:E{x='&}"));
     const QString all = QStringLiteral("x&<>\"'&amp;;&");
     EXPECT_EQ(XMLDecode(XMLEncode(all)), all);
 }

@@ -583,6 +583,23 @@ constexpr TEntity Entities[] = {
     { u"&apos;", u'\'' },
 };
 
+// Whether text is the (lower-case ASCII) name without regard to case. ASCII
+// text is compared here; other characters may fold to ASCII letters, as Qt's
+// comparison decides.
+bool SameEntityName(QStringView text, QStringView name)
+{
+    for (qsizetype k = 0; k < text.size(); ++k) {
+        char16_t c = text[k].unicode();
+        if (c >= 0x80)
+            return text.compare(name, Qt::CaseInsensitive) == 0;
+        if (c >= 'A' && c <= 'Z')
+            c += 32;
+        if (c != name[k].unicode())
+            return false;
+    }
+    return true;
+}
+
 // Decodes the references in s[0, n) in place (the result is never longer) and
 // returns the new length.
 qsizetype DecodeInPlace(char16_t *s, qsizetype n)
@@ -598,7 +615,7 @@ qsizetype DecodeInPlace(char16_t *s, qsizetype n)
         qsizetype length = 1;
         QChar decoded = u'&';
         for (const TEntity &e : Entities) {
-            if (n - i >= e.Name.size() && text.sliced(i, e.Name.size()).compare(e.Name, Qt::CaseInsensitive) == 0) {
+            if (n - i >= e.Name.size() && SameEntityName(text.sliced(i, e.Name.size()), e.Name)) {
                 decoded = e.Char;
                 length = e.Name.size();
                 break;
@@ -873,9 +890,28 @@ struct TUtf8Units
         ampersand = amp;
         if (seen < 0x80)
             return out + n;
-        QChar *end = Utf8BytesToBuffer(
-            QByteArrayView(reinterpret_cast<const char *>(p), n), reinterpret_cast<QChar *>(out));
-        return reinterpret_cast<char16_t *>(end);
+        // Two-byte sequences (Cyrillic) decoded here; from the first other
+        // byte above ASCII on, the full decoder takes over. ASCII is already
+        // in place.
+        qsizetype k = 0;
+        while (p[k] < 0x80)
+            ++k;
+        char16_t *o = out + k;
+        while (k < n) {
+            const unsigned c = p[k];
+            if (c < 0x80) {
+                *o++ = char16_t(c);
+                ++k;
+            } else if (c >= 0xC2 && c <= 0xDF && k + 1 < n && (p[k + 1] & 0xC0) == 0x80) {
+                *o++ = char16_t(((c & 0x1F) << 6) | (p[k + 1] & 0x3F));
+                k += 2;
+            } else {
+                QChar *end = Utf8BytesToBuffer(
+                    QByteArrayView(reinterpret_cast<const char *>(p + k), n - k), reinterpret_cast<QChar *>(o));
+                return reinterpret_cast<char16_t *>(end);
+            }
+        }
+        return o;
     }
 
     static qsizetype Find(const Unit *p, qsizetype n, char c)
