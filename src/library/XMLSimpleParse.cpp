@@ -982,13 +982,18 @@ private:
 
     char16_t *Reserve(qsizetype room)
     {
-        if (room > LargeChars) {
-            FLarge = QString(room, Qt::Uninitialized);
-            return reinterpret_cast<char16_t *>(FLarge.data());
-        }
-        if (FEnd - FNext < room)
+        if (room > LargeChars) [[unlikely]]
+            return ReserveLarge(room);
+        if (FEnd - FNext < room) [[unlikely]]
             NewBlock(std::max(FBlock ? BlockChars : FFirstBlock, room));
         return FNext;
+    }
+
+    // Out of line, so that the common case above stays small enough to inline.
+    Q_NEVER_INLINE char16_t *ReserveLarge(qsizetype room)
+    {
+        FLarge = QString(room, Qt::Uninitialized);
+        return reinterpret_cast<char16_t *>(FLarge.data());
     }
 
     QString Finish(qsizetype size)
