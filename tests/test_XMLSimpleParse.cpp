@@ -173,6 +173,8 @@ TEST(XMLSimpleParse, RunsOfEveryLengthAcrossVectorBlocks)
         // Blank runs between tags.
         const QByteArray blanks = QByteArray(" \r\n\t").repeated(k / 4 + 1).left(k);
         EXPECT_EQ(ParseBothWays("<a>" + blanks + "<b/>" + blanks + "</a>"), QStringLiteral("a:E[b:E]"));
+        // A two-byte blank (U+00A0) at every offset of a run.
+        EXPECT_EQ(ParseBothWays("<a>" + QByteArray(k, ' ') + "\xC2\xA0\t<b/></a>"), QStringLiteral("a:E[b:E]"));
         if (k == 0)
             continue;
         // Names of every length, element and attribute (the cache keeps up to 32).
@@ -261,6 +263,50 @@ TEST(XMLSimpleParse, AttributeSetsOfEverySizeAcrossMemoryBlocks)
     EXPECT_EQ(doc.Child(0)->GetAttribute(u"a0"), QStringLiteral("last"));
 }
 
+TEST(XMLSimpleParse, AttributesUnlikeThoseOfTheSameElementBefore)
+{
+    // Elements of one name are read expecting the attribute names the previous
+    // one had; every way of differing from that must read as if nothing had
+    // been expected. Names of 8 and 16 bytes are the limits of what is
+    // expected in UTF-16 and UTF-8.
+    const struct
+    {
+        QByteArray Elements;
+        const char16_t *Tree;
+    } cases[] = {
+        { R"(<e a="1" b="2"/><e b="3" a="4"/><e a="5" b="6"/>)", u"r:E[e:E{a=1,b=2},e:E{b=3,a=4},e:E{a=5,b=6}]" },
+        { R"(<e a="1"/><e a="2" b="3" c="4"/><e a="5" b="6"/><e a="7"/>)",
+            u"r:E[e:E{a=1},e:E{a=2,b=3,c=4},e:E{a=5,b=6},e:E{a=7}]" },
+        // The same length, differing in the first, the ninth and the last byte.
+        { R"(<e ab="1"/><e cb="2"/><e abcdefghij="3"/><e abcdefghkj="4"/>)",
+            u"r:E[e:E{ab=1},e:E{cb=2},e:E{abcdefghij=3},e:E{abcdefghkj=4}]" },
+        { R"(<e abcdefgh="1"/><e abcdefgi="2"/><e abcdefghijklmnop="3"/><e abcdefghijklmnoq="4"/>)",
+            u"r:E[e:E{abcdefgh=1},e:E{abcdefgi=2},e:E{abcdefghijklmnop=3},e:E{abcdefghijklmnoq=4}]" },
+        // Longer than what is expected, and a prefix of it.
+        { R"(<e a="1"/><e ab="2"/><e abcdefghijklmnopq="3"/><e abcdefghijklmnopq="4"/><e a="5"/>)",
+            u"r:E[e:E{a=1},e:E{ab=2},e:E{abcdefghijklmnopq=3},e:E{abcdefghijklmnopq=4},e:E{a=5}]" },
+        // Other letter case: the same key, so repeats merge.
+        { R"(<e a="1" b="2"/><e A="3" B="4" a="5"/><e a="6" b="7" B="8"/>)",
+            u"r:E[e:E{a=1,b=2},e:E{a=5,b=4},e:E{a=6,b=8}]" },
+        { "<e \xD1\x8F=\"1\"/><e \xD0\xAF=\"2\" \xD1\x8F=\"3\"/>", u"r:E[e:E{я=1},e:E{я=3}]" },
+        // Repeats of an expected name, in and out of its place.
+        { R"(<e a="1" b="2"/><e a="3" a="4" b="5"/><e a="6" b="7" a="8"/>)",
+            u"r:E[e:E{a=1,b=2},e:E{a=4,b=5},e:E{a=8,b=7}]" },
+        // Values that store nothing (their text is read as a name), no value,
+        // blanks before "=", the tag's end.
+        { R"(<e a="1" b="2"/><e a='x' b="3"/><e a=y b="4"/><e a b="5"/><e a ="6" b = "7"/><e a=/><e a/>)",
+            u"r:E[e:E{a=1,b=2},e:E{'x'=,b=3},e:E{y=,b=4},e:E{a=,b=5},e:E{a=6,b=7},e:E,e:E{a=}]" },
+        { R"(<e a="1"/><e a="2)", u"r:E[e:E{a=1},e:E]" },
+        // More names than are expected at most, and elements of other names between.
+        { R"(<e a1="1" a2="2" a3="3" a4="4" a5="5" a6="6" a7="7" a8="8" a9="9" a10="10"/><f a1="x"/>)"
+          R"(<e a1="1" a2="2" a3="3" a4="4" a5="5" a6="6" a7="7" a8="8" a9="9" a10="10" a1="0"/>)",
+            u"r:E[e:E{a1=1,a2=2,a3=3,a4=4,a5=5,a6=6,a7=7,a8=8,a9=9,a10=10},f:E{a1=x},"
+            u"e:E{a1=0,a2=2,a3=3,a4=4,a5=5,a6=6,a7=7,a8=8,a9=9,a10=10}]" },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ParseBothWays("<r>" + c.Elements + "</r>"), QString::fromUtf16(c.Tree)) << c.Elements.constData();
+}
+
 TEST(XMLSimpleParse, HoistingMovesTheOnlyNodeIntoTheRoot)
 {
     TXMLDoc doc;
@@ -331,6 +377,10 @@ TEST(XMLSimpleParse, EntityEncodingIsExactlyInverted)
     EXPECT_EQ(XMLDecode(u"&amp;lt;"), QStringLiteral("&lt;"));
     EXPECT_EQ(XMLDecode(u"&LT;&Gt;&aPoS;&quot;&amp;"), QStringLiteral("<>'\"&"));
     EXPECT_EQ(XMLDecode(u"&#60; & &am &amp"), QStringLiteral("&#60; & &am &amp"));
+    // Letters beyond ASCII that fold to the names' letters (long s), in text
+    // and in values read from UTF-8.
+    EXPECT_EQ(XMLDecode(u"&apo\u017F;&l\u0130;"), QStringLiteral("'&l\u0130;"));
+    EXPECT_EQ(ParseBothWays("<a x=\"&apo\xC5\xBF;&Amp;\"/>"), QStringLiteral("a:E{x='&}"));
     const QString all = QStringLiteral("x&<>\"'&amp;;&");
     EXPECT_EQ(XMLDecode(XMLEncode(all)), all);
 }

@@ -123,6 +123,15 @@ public:
         return result;
     }
 
+    // Memory that holds no reference: for what is only used while objects of
+    // the arena that it refers to exist.
+    void *AllocateUnreferenced(size_t size)
+    {
+        void *result = Allocate(size);
+        --FUncommitted;
+        return result;
+    }
+
     // The free memory at the top of the current block, where the next
     // allocation will be: objects may be built there before they are allocated.
     char *Top() const { return FNext; }
@@ -247,13 +256,19 @@ public:
 
     void Append(const QString &key, const void *id, QString &&value)
     {
+        Emplace(key, id, [&] { return std::move(value); });
+    }
+
+    // Append with the value made where it is stored, without a move.
+    template<class TMake> void Emplace(const QString &key, const void *id, TMake makeValue)
+    {
         if (FCount == 0)
             FPairs = reinterpret_cast<TKeyValue *>(FArena->Top());
         if (size_t(FCount + 1) * sizeof(TKeyValue) > FArena->Room()) [[unlikely]]
             MoveToNewBlock();
         if (FCount == FIdCapacity) [[unlikely]]
             GrowIds();
-        new (FPairs + FCount) TKeyValue { key, std::move(value) };
+        new (FPairs + FCount) TKeyValue { key, makeValue() };
         FIds[FCount] = id;
         ++FCount;
     }
@@ -315,6 +330,23 @@ public:
         target.FData = collected.Detach();
         target.FCount = target.FCapacity = count;
         target.FArena = arena;
+    }
+
+    // Hands the children collected for an element to its list, in arena memory
+    // of exactly their size when the list has no memory of its own. The list
+    // needs it only while it holds nodes, which keep the arena.
+    static void AdoptChildren(TXMLDocList &target, TXMLDoc *const *nodes, int count, TXMLNodeArena *arena)
+    {
+        if (count == 0)
+            return;
+        if (target.FCount != 0 || target.FCapacity != 0) {
+            target.AddRange(nodes, count);
+            return;
+        }
+        auto *items = static_cast<TXMLDoc **>(arena->AllocateUnreferenced(size_t(count) * sizeof(TXMLDoc *)));
+        std::copy_n(nodes, count, items);
+        target.FItems = items;
+        target.FCount = count;
     }
 };
 
@@ -432,14 +464,16 @@ void TSimpleDictionary::Swap(TSimpleDictionary &other) noexcept
 TXMLDocList::~TXMLDocList()
 {
     DestroyAll();
-    ::operator delete(FItems);
+    if (FCapacity > 0)
+        ::operator delete(FItems);
 }
 
 void TXMLDocList::Reserve(int capacity)
 {
     auto *items = static_cast<TXMLDoc **>(::operator new(size_t(capacity) * sizeof(TXMLDoc *)));
     std::copy_n(FItems, FCount, items);
-    ::operator delete(FItems);
+    if (FCapacity > 0)
+        ::operator delete(FItems);
     FItems = items;
     FCapacity = capacity;
 }
@@ -549,6 +583,23 @@ constexpr TEntity Entities[] = {
     { u"&apos;", u'\'' },
 };
 
+// Whether text is the (lower-case ASCII) name without regard to case. ASCII
+// text is compared here; other characters may fold to ASCII letters, as Qt's
+// comparison decides.
+bool SameEntityName(QStringView text, QStringView name)
+{
+    for (qsizetype k = 0; k < text.size(); ++k) {
+        char16_t c = text[k].unicode();
+        if (c >= 0x80)
+            return text.compare(name, Qt::CaseInsensitive) == 0;
+        if (c >= 'A' && c <= 'Z')
+            c += 32;
+        if (c != name[k].unicode())
+            return false;
+    }
+    return true;
+}
+
 // Decodes the references in s[0, n) in place (the result is never longer) and
 // returns the new length.
 qsizetype DecodeInPlace(char16_t *s, qsizetype n)
@@ -564,7 +615,7 @@ qsizetype DecodeInPlace(char16_t *s, qsizetype n)
         qsizetype length = 1;
         QChar decoded = u'&';
         for (const TEntity &e : Entities) {
-            if (n - i >= e.Name.size() && text.sliced(i, e.Name.size()).compare(e.Name, Qt::CaseInsensitive) == 0) {
+            if (n - i >= e.Name.size() && SameEntityName(text.sliced(i, e.Name.size()), e.Name)) {
                 decoded = e.Char;
                 length = e.Name.size();
                 break;
@@ -746,17 +797,6 @@ bool TryStrToInt32(QStringView text, int32_t &value)
 
 #if defined(__SSE2__)
 // A bit for each of the 64 characters at p that equals c.
-inline uint64_t Mask64(const unsigned char *p, char c)
-{
-    const __m128i v = _mm_set1_epi8(c);
-    uint64_t mask = 0;
-    for (int k = 0; k < 4; ++k) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * k));
-        mask |= uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, v)))) << (16 * k);
-    }
-    return mask;
-}
-
 inline uint64_t Mask64(const char16_t *p, char c)
 {
     const __m128i v = _mm_set1_epi16(c);
@@ -850,9 +890,28 @@ struct TUtf8Units
         ampersand = amp;
         if (seen < 0x80)
             return out + n;
-        QChar *end = Utf8BytesToBuffer(
-            QByteArrayView(reinterpret_cast<const char *>(p), n), reinterpret_cast<QChar *>(out));
-        return reinterpret_cast<char16_t *>(end);
+        // Two-byte sequences (Cyrillic) decoded here; from the first other
+        // byte above ASCII on, the full decoder takes over. ASCII is already
+        // in place.
+        qsizetype k = 0;
+        while (p[k] < 0x80)
+            ++k;
+        char16_t *o = out + k;
+        while (k < n) {
+            const unsigned c = p[k];
+            if (c < 0x80) {
+                *o++ = char16_t(c);
+                ++k;
+            } else if (c >= 0xC2 && c <= 0xDF && k + 1 < n && (p[k + 1] & 0xC0) == 0x80) {
+                *o++ = char16_t(((c & 0x1F) << 6) | (p[k + 1] & 0x3F));
+                k += 2;
+            } else {
+                QChar *end = Utf8BytesToBuffer(
+                    QByteArrayView(reinterpret_cast<const char *>(p + k), n - k), reinterpret_cast<QChar *>(o));
+                return reinterpret_cast<char16_t *>(end);
+            }
+        }
+        return o;
     }
 
     static qsizetype Find(const Unit *p, qsizetype n, char c)
@@ -923,13 +982,18 @@ private:
 
     char16_t *Reserve(qsizetype room)
     {
-        if (room > LargeChars) {
-            FLarge = QString(room, Qt::Uninitialized);
-            return reinterpret_cast<char16_t *>(FLarge.data());
-        }
-        if (FEnd - FNext < room)
+        if (room > LargeChars) [[unlikely]]
+            return ReserveLarge(room);
+        if (FEnd - FNext < room) [[unlikely]]
             NewBlock(std::max(FBlock ? BlockChars : FFirstBlock, room));
         return FNext;
+    }
+
+    // Out of line, so that the common case above stays small enough to inline.
+    Q_NEVER_INLINE char16_t *ReserveLarge(qsizetype room)
+    {
+        FLarge = QString(room, Qt::Uninitialized);
+        return reinterpret_cast<char16_t *>(FLarge.data());
     }
 
     QString Finish(qsizetype size)
@@ -1043,6 +1107,54 @@ private:
     size_t FTotal = 0;
 };
 
+// The raw text of a short name as two words, the bytes past it zero: equal
+// words are equal text.
+struct TRawName
+{
+    uint64_t Words[2] = { 0, 0 };
+    qsizetype Length = -1; // in units; -1 when the name is too long to hold
+};
+
+// The attribute names an element of one name had the last time, as raw text:
+// elements of one name mostly repeat the same attributes in the same order, and
+// a name that matches its prediction needs no lookup and no duplicate check.
+// Every name predicted is kept (has a case-free identity), and the identities
+// differ from each other.
+template<class Unit> struct TAttributeTemplate
+{
+    static constexpr int Capacity = 8;
+    static constexpr qsizetype MaxLength = 16 / sizeof(Unit);
+
+    struct TEntry
+    {
+        uint64_t Words[2];
+        uint64_t Keep[2]; // masks that keep the name's bytes of 16
+        qsizetype Length;
+        TName Name;
+    };
+
+    // Whether the text at p, with room units left in the tag and readable in
+    // the text, is the name of entry index followed by "=".
+    bool Matches(int index, const Unit *p, qsizetype room, qsizetype readable) const
+    {
+        const TEntry &e = Entries[index];
+        if (readable < MaxLength || room <= e.Length)
+            return false;
+        uint64_t words[2];
+        std::memcpy(words, p, 16);
+        return (words[0] & e.Keep[0]) == e.Words[0] && (words[1] & e.Keep[1]) == e.Words[1] && p[e.Length] == '=';
+    }
+
+    TEntry Entries[Capacity];
+    int Count = 0;
+};
+
+// Masks keeping the first k bytes of a little-endian word.
+inline uint64_t KeepBytes(size_t k)
+{
+    return k >= 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * k)) - 1;
+}
+
 // A small direct-mapped cache from the raw text of a name to its string: the
 // same names repeat throughout a file, and a hit saves a conversion.
 template<class Units> class TNameCache
@@ -1051,6 +1163,17 @@ public:
     using Unit = typename Units::Unit;
     enum TKind { ElementName, AttributeName };
 
+    struct TSlot
+    {
+        qsizetype Length = -1;
+        uint64_t Words[2] = { 0, 0 };
+        const Unit *Raw = nullptr;
+        TName Value;
+        // Element names: the attributes their elements had last (null for a
+        // name not kept in a slot).
+        std::unique_ptr<TAttributeTemplate<Unit>> Template;
+    };
+
     explicit TNameCache(TKind kind)
         : FKind(kind)
         , FSlots(SlotCount)
@@ -1058,32 +1181,35 @@ public:
 
     // The name of the n units at p; readable units may be read from p. The raw
     // text is remembered by its place in the loaded text, which outlives the
-    // cache.
+    // cache. raw receives the name's raw words when it is short enough.
     // The result stays valid until the next call.
-    const TName &Get(const Unit *p, qsizetype n, qsizetype readable)
+    TSlot &Get(const Unit *p, qsizetype n, qsizetype readable, TRawName &raw)
     {
+        raw.Length = -1;
         if (n > MaxLength) {
-            FLong = { Make(p, n), nullptr };
+            FLong.Value = { Make(p, n), nullptr };
             return FLong;
         }
         const size_t bytes = size_t(n) * sizeof(Unit);
-        uint64_t words[2] = { 0, 0 };
+        uint64_t *words = raw.Words;
+        words[0] = words[1] = 0;
         if (size_t(readable) * sizeof(Unit) >= 16) {
             // Fixed-size loads with the bytes past the name masked off: no
             // branch on the length.
             std::memcpy(words, p, 16);
-            const auto keep = [](size_t k) { return k >= 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * k)) - 1; };
-            words[0] &= keep(bytes);
-            words[1] &= keep(bytes > 8 ? bytes - 8 : 0);
+            words[0] &= KeepBytes(bytes);
+            words[1] &= KeepBytes(bytes > 8 ? bytes - 8 : 0);
         } else {
             std::memcpy(words, p, std::min<size_t>(bytes, 16));
         }
+        if (bytes <= 16)
+            raw.Length = n;
         const uint64_t hash = (words[0] * 0x9E3779B97F4A7C15ull) ^ (words[1] * 0xC2B2AE3D27D4EB4Full) ^ uint64_t(n);
         TSlot &slot = FSlots[size_t(hash >> 40) & (SlotCount - 1)];
         // The two words are the whole of a name of up to 16 bytes.
         if (slot.Length == n && slot.Words[0] == words[0] && slot.Words[1] == words[1]
             && (bytes <= 16 || std::memcmp(slot.Raw, p, bytes) == 0)) [[likely]]
-            return slot.Value;
+            return slot;
         return Fill(slot, p, n, words);
     }
 
@@ -1091,22 +1217,19 @@ private:
     static constexpr size_t SlotCount = 256;
     static constexpr qsizetype MaxLength = 32;
 
-    struct TSlot
-    {
-        qsizetype Length = -1;
-        uint64_t Words[2] = { 0, 0 };
-        const Unit *Raw = nullptr;
-        TName Value;
-    };
-
-    Q_NEVER_INLINE const TName &Fill(TSlot &slot, const Unit *p, qsizetype n, const uint64_t words[2])
+    Q_NEVER_INLINE TSlot &Fill(TSlot &slot, const Unit *p, qsizetype n, const uint64_t words[2])
     {
         slot.Value = TNameInterner::Instance().Intern(Make(p, n));
         slot.Raw = p;
         slot.Words[0] = words[0];
         slot.Words[1] = words[1];
         slot.Length = n;
-        return slot.Value;
+        if (FKind == ElementName) {
+            if (!slot.Template)
+                slot.Template = std::make_unique<TAttributeTemplate<Unit>>();
+            slot.Template->Count = 0; // another name's attributes
+        }
+        return slot;
     }
 
     // Element names: lower-cased, decoded, trimmed. Attribute names: lower-cased.
@@ -1123,7 +1246,7 @@ private:
 
     TKind FKind;
     std::vector<TSlot> FSlots;
-    TName FLong; // a name too long to keep
+    TSlot FLong; // a name too long to keep
 };
 
 template<class Units> class TParser
@@ -1204,7 +1327,8 @@ private:
     void Close()
     {
         const TOpen &open = FOpen.back();
-        open.Node->Children.AddRange(FChildren.data() + open.FirstChild, int(FChildren.size() - open.FirstChild));
+        TXMLLoader::AdoptChildren(
+            open.Node->Children, FChildren.data() + open.FirstChild, int(FChildren.size() - open.FirstChild), FArena);
         FChildren.resize(open.FirstChild);
         FOpen.pop_back();
     }
@@ -1216,6 +1340,7 @@ private:
     }
 
     qsizetype FindTagEnd(qsizetype from) const;
+    qsizetype SkipBlanks(qsizetype p) const;
     template<bool Member> qsizetype Scan(qsizetype i, qsizetype end, char a, char b, char c) const;
     // Separators in tags: TAB, space and "=".
     static bool IsSeparator(Unit c) { return c == '\t' || c == ' ' || c == '='; }
@@ -1223,7 +1348,9 @@ private:
     qsizetype FindQuote(qsizetype i, qsizetype end) const;
     qsizetype FindTextStart(qsizetype lt, bool elementMode);
     void ParseTag(TXMLDoc *node, qsizetype begin, qsizetype end);
+    using TTemplate = TAttributeTemplate<Unit>;
     void ReadTag(QString &elementName, qsizetype begin, qsizetype end);
+    void Learn(TTemplate &predicted, int correct);
     void Run();
 
     const Unit *T;
@@ -1242,6 +1369,8 @@ private:
     TAttributeBuffer FAttributes { FArena };
     QHash<QString, int> FAttributeIndex;
     void Collect(const TName &name, QString value);
+    // The raw names of the tag's attributes, once its prediction has missed.
+    TRawName FRawNames[TAttributeTemplate<Unit>::Capacity];
 
     // Index for the quote-aware backward search, built on first need.
     bool FIndexBuilt = false;
@@ -1256,20 +1385,40 @@ template<class Units> qsizetype TParser<Units>::FindTagEnd(qsizetype from) const
     qsizetype i = from;
     bool quoted = false;
 #if defined(__SSE2__)
-    // 64 characters at a time: the quoted stretches are the prefix parity of
-    // the quote positions, so a block costs no branch per quote.
-    uint64_t inside = 0; // all ones while a quote is open
-    for (; i + 64 <= N; i += 64) {
-        uint64_t parity = Mask64(T + i, '"');
-        for (int shift = 1; shift < 64; shift *= 2)
-            parity ^= parity << shift;
-        parity ^= inside;
-        const uint64_t hits = Mask64(T + i, '>') & ~parity;
-        if (hits)
-            return i + __builtin_ctzll(hits);
-        inside = uint64_t(int64_t(parity) >> 63);
+    if constexpr (sizeof(Unit) == 1) {
+        // Sixteen at a time, as most tags are short: a ">" ends the tag when
+        // the quotes before it, in its block and the blocks before, are even
+        // in number.
+        unsigned inside = 0; // 1 while a quote is open
+        const __m128i quote = _mm_set1_epi8('"');
+        const __m128i greater = _mm_set1_epi8('>');
+        for (; i + 16 <= N; i += 16) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(T + i));
+            const unsigned quotes = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, quote)));
+            for (unsigned hits = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, greater))); hits;
+                hits &= hits - 1) {
+                if ((unsigned(__builtin_parity(quotes & ((hits & (0u - hits)) - 1))) ^ inside) == 0)
+                    return i + __builtin_ctz(hits);
+            }
+            inside ^= unsigned(__builtin_parity(quotes));
+        }
+        quoted = inside != 0;
+    } else {
+        // 64 characters at a time: the quoted stretches are the prefix parity
+        // of the quote positions, so a block costs no branch per quote.
+        uint64_t inside = 0; // all ones while a quote is open
+        for (; i + 64 <= N; i += 64) {
+            uint64_t parity = Mask64(T + i, '"');
+            for (int shift = 1; shift < 64; shift *= 2)
+                parity ^= parity << shift;
+            parity ^= inside;
+            const uint64_t hits = Mask64(T + i, '>') & ~parity;
+            if (hits)
+                return i + __builtin_ctzll(hits);
+            inside = uint64_t(int64_t(parity) >> 63);
+        }
+        quoted = inside != 0;
     }
-    quoted = inside != 0;
 #endif
     for (; i < N; ++i) {
         if (T[i] == '"')
@@ -1278,6 +1427,36 @@ template<class Units> qsizetype TParser<Units>::FindTagEnd(qsizetype from) const
             return i;
     }
     return N;
+}
+
+// The first position at or after p that does not start a blank.
+template<class Units> qsizetype TParser<Units>::SkipBlanks(qsizetype p) const
+{
+#if defined(__SSE2__)
+    if constexpr (sizeof(Unit) == 1) {
+        // The blanks between tags, sixteen at a time; U+00A0 (two bytes) is
+        // rare and passed over one at a time.
+        while (p + 16 <= N) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(T + p));
+            const __m128i blanks = _mm_or_si128(
+                _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\r'))),
+                _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\t'))));
+            const unsigned others = unsigned(_mm_movemask_epi8(blanks)) ^ 0xFFFFu;
+            if (!others) {
+                p += 16;
+                continue;
+            }
+            p += __builtin_ctz(others);
+            const qsizetype blank = Units::Blank(T + p, N - p);
+            if (!blank)
+                return p;
+            p += blank;
+        }
+    }
+#endif
+    for (qsizetype blank; p < N && (blank = Units::Blank(T + p, N - p)) > 0;)
+        p += blank;
+    return p;
 }
 
 // The first position in [i, end) whose character is (Member) or is not
@@ -1430,26 +1609,59 @@ template<class Units> void TParser<Units>::ReadTag(QString &elementName, qsizety
     qsizetype start = 0;
     qsizetype length = readToken(start);
     qsizetype equals = equalsAfter();
+    TRawName raw;
+    // The element's predicted attributes, while every attribute so far was
+    // the predicted one; then the prediction that missed, to be corrected.
+    TTemplate *predicted = nullptr;
+    TTemplate *missed = nullptr;
+    int missedAt = 0;
     if (equals >= 0) {
         // A tag that starts with an attribute keeps an empty name.
-        name = &FAttributeNames.Get(T + start, length, N - start);
+        name = &FAttributeNames.Get(T + start, length, N - start, raw).Value;
         haveValue = true;
     } else {
-        elementName = FElementNames.Get(T + start, length, N - start).Text;
+        auto &slot = FElementNames.Get(T + start, length, N - start, raw);
+        elementName = QString(slot.Value.Text); // copied inline, moved in
+        predicted = slot.Template.get();
     }
 
+    // Collects a looked-up name, remembering its raw text once the prediction
+    // has missed, to correct it.
+    auto collect = [&](QString &&value) {
+        const int count = FAttributes.Count();
+        Collect(*name, std::move(value));
+        if (missed && FAttributes.Count() > count && count < TTemplate::Capacity)
+            FRawNames[count] = raw;
+    };
+
     for (;;) {
+        bool hit = false;
         if (!haveValue) {
             while (i < end && IsSeparator(T[i]))
                 ++i;
             if (i >= end)
-                return;
-            length = readToken(start);
-            name = &FAttributeNames.Get(T + start, length, N - start);
-            equals = equalsAfter();
-            if (equals < 0) {
-                Collect(*name, QString());
-                continue;
+                break;
+            if (predicted) {
+                const int count = FAttributes.Count();
+                if (count < predicted->Count && predicted->Matches(count, T + i, end - i, N - i)) {
+                    const auto &entry = predicted->Entries[count];
+                    name = &entry.Name;
+                    equals = i + entry.Length;
+                    hit = true;
+                } else {
+                    missed = predicted;
+                    missedAt = count;
+                    predicted = nullptr;
+                }
+            }
+            if (!hit) {
+                length = readToken(start);
+                name = &FAttributeNames.Get(T + start, length, N - start, raw).Value;
+                equals = equalsAfter();
+                if (equals < 0) {
+                    collect(QString());
+                    continue;
+                }
             }
         }
         haveValue = false;
@@ -1460,12 +1672,41 @@ template<class Units> void TParser<Units>::ReadTag(QString &elementName, qsizety
             const qsizetype close = FindQuote(i + 1, end);
             if (close < 0)
                 return; // no closing quote: the rest of the tag is dropped
-            Collect(*name, MakeText(T + i + 1, close - i - 1));
+            if (hit) // a new name, distinct from the predicted ones before it
+                FAttributes.Emplace(name->Text, name->FoldId, [&] { return MakeText(T + i + 1, close - i - 1); });
+            else
+                collect(MakeText(T + i + 1, close - i - 1));
             i = close + 1;
         }
         // A single-quoted or unquoted value stores nothing; its first character
         // starts the next token.
     }
+    if (missed)
+        Learn(*missed, missedAt);
+}
+
+// Corrects a prediction that held for the first correct attributes of the tag
+// just read: the rest are predicted as they came this time, up to the first
+// name that cannot be.
+template<class Units> void TParser<Units>::Learn(TTemplate &predicted, int correct)
+{
+    const int count = std::min(FAttributes.Count(), TTemplate::Capacity);
+    int k = correct;
+    for (; k < count; ++k) {
+        const TRawName &raw = FRawNames[k];
+        const void *id = FAttributes.Id(k);
+        if (!id || raw.Length < 0 || raw.Length > TTemplate::MaxLength)
+            break;
+        auto &entry = predicted.Entries[k];
+        const size_t bytes = size_t(raw.Length) * sizeof(Unit);
+        entry.Words[0] = raw.Words[0];
+        entry.Words[1] = raw.Words[1];
+        entry.Keep[0] = KeepBytes(bytes);
+        entry.Keep[1] = KeepBytes(bytes > 8 ? bytes - 8 : 0);
+        entry.Length = raw.Length;
+        entry.Name = { FAttributes.Pair(k).Key, id };
+    }
+    predicted.Count = k;
 }
 
 template<class Units> void TParser<Units>::Parse(TXMLDoc *root)
@@ -1493,9 +1734,7 @@ template<class Units> void TParser<Units>::Run()
         if (NearEnd(p))
             return;
 
-        qsizetype lt = p;
-        for (qsizetype blank; lt < N && (blank = Units::Blank(T + lt, N - lt)) > 0;)
-            lt += blank;
+        qsizetype lt = SkipBlanks(p);
         if (lt >= N || T[lt] != '<')
             node->Kind = nkText;
         const bool elementMode = node->Kind == nkElement;
@@ -1507,8 +1746,9 @@ template<class Units> void TParser<Units>::Run()
         if (lt < 0 || NearEnd(lt + 1))
             return;
 
-        const bool comment = StartsWithCI(lt, "<!--");
-        if (comment || StartsWithCI(lt, "<![cdata[")) {
+        const bool bang = T[lt + 1] == '!';
+        const bool comment = bang && StartsWithCI(lt, "<!--");
+        if (comment || (bang && StartsWithCI(lt, "<![cdata["))) {
             const qsizetype opening = comment ? 4 : 9;
             const qsizetype close = IndexOf(comment ? "-->" : "]]>", lt + opening);
             TXMLDoc *child = AddChild(node, comment ? nkComment : nkCData);

@@ -111,10 +111,13 @@ public:
 
 private:
     friend class TXMLDoc;
+    friend class TXMLLoader;
     void Reserve(int capacity);
     void Swap(TXMLDocList &other) noexcept;
 
-    // Plain array and counts: every node has a list, so its size counts.
+    // Plain array and counts: every node has a list, so its size counts. A
+    // loaded list lies in its nodes' shared memory and has capacity 0: it is
+    // not freed, and growing moves it to the heap.
     TXMLDoc **FItems = nullptr;
     int FCount = 0;
     int FCapacity = 0;
