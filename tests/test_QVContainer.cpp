@@ -146,7 +146,7 @@ TEST_F(DefaultPlace, ReadAheadIsTakenByTheOpenOfItsFile)
 
 TEST_F(DefaultPlace, ReadAheadLeavesItsErrorsToTheOpen)
 {
-    // Each error comes from the open as it would without the worker, and
+    // Each error comes from the open as it would without the read-ahead, and
     // leaves the same state behind.
     FExe.write(QStringLiteral("Data/Data.container"), QByteArray("Z\0 no container", 16));
     PreloadDataContainer();

@@ -304,8 +304,8 @@ extern TQuarvelLibrary *GlobalLibrary;
 // Creates GlobalLibrary (assigned before loading) and loads it from doc; does
 // nothing when it exists. A load error propagates and leaves it partly filled.
 void CreateGlobalLibrary(const TXMLDoc &doc);
-// Makes a library loaded elsewhere (on a worker thread) GlobalLibrary; drops it
-// when GlobalLibrary exists.
+// Makes a library loaded ahead of time (see PreloadDataContainer)
+// GlobalLibrary; drops it when GlobalLibrary exists.
 void AdoptGlobalLibrary(std::unique_ptr<TQuarvelLibrary> library);
 bool IsGlobalLibraryCreated();
 // Tests only: destroys GlobalLibrary so that the next CreateGlobalLibrary builds anew.
