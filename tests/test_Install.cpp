@@ -126,7 +126,7 @@ TEST_F(Installed, EveryFileInItsPlace)
         files.append(QStringLiteral("share/icons/hicolor/%1/apps/%2.png").arg(QString::fromLatin1(size), id));
 #ifdef QUARVEL_MAN_PAGES
     for (const char *page : { "quarvel", "quarvel-cli", "quarvel-pack" })
-        files.append(QStringLiteral("share/man/man1/%1.1").arg(QString::fromLatin1(page)));
+        files.append(QStringLiteral("share/man/man1/%1.1.gz").arg(QString::fromLatin1(page)));
 #endif
     for (const QString &file : files)
         EXPECT_TRUE(QFileInfo(installed(file)).isFile()) << file.toStdString();
