@@ -1,7 +1,6 @@
 #include "app/AppUtils.h"
 #include "app/DataSearch.h"
 #include "app/WideSysUtils.h"
-
 #include "support/TempDir.h"
 
 #include <QDir>
@@ -21,7 +20,7 @@ protected:
         FSavedDataDirs = qgetenv("XDG_DATA_DIRS");
         qputenv("XDG_DATA_HOME", QFile::encodeName(FRoot.file(QStringLiteral("user"))));
         qputenv("XDG_DATA_DIRS",
-                QFile::encodeName(FRoot.file(QStringLiteral("sys1")) + u':' + FRoot.file(QStringLiteral("sys2"))));
+            QFile::encodeName(FRoot.file(QStringLiteral("sys1")) + u':' + FRoot.file(QStringLiteral("sys2"))));
         FFiles.AppName = QStringLiteral("Quarvel");
         FFiles.SetExeFolderForTesting(FRoot.file(QStringLiteral("prefix/bin")));
         QDir().mkpath(FRoot.file(QStringLiteral("prefix/bin")));

@@ -31,8 +31,8 @@ protected:
         Prefix = new TempDir;
         QProcess install;
         install.start(QStringLiteral(CMAKE_COMMAND),
-                      { QStringLiteral("--install"), QStringLiteral(QUARVEL_BUILD_DIR), QStringLiteral("--prefix"),
-                        Prefix->path() });
+            { QStringLiteral("--install"), QStringLiteral(QUARVEL_BUILD_DIR), QStringLiteral("--prefix"),
+                Prefix->path() });
         install.waitForFinished(120000);
         InstallOutput = QString::fromLocal8Bit(install.readAllStandardOutput() + install.readAllStandardError());
         InstallOk = install.exitStatus() == QProcess::NormalExit && install.exitCode() == 0;
@@ -57,7 +57,7 @@ protected:
             env.insert(QString::fromLatin1(name), folder);
         }
         QFile::setPermissions(FUser.file(QStringLiteral("XDG_RUNTIME_DIR")),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         env.insert(QStringLiteral("XDG_DATA_DIRS"), dataDirs);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("QUARVEL_QUIT_AFTER_SHOW"), QStringLiteral("1"));
@@ -65,7 +65,7 @@ protected:
     }
 
     TRun run(const QString &program, const QStringList &arguments, const QProcessEnvironment &env,
-             bool withoutPrivileges = false) const
+        bool withoutPrivileges = false) const
     {
         QProcess process;
         process.setProcessEnvironment(env);
@@ -209,8 +209,8 @@ TEST_F(Installed, ReadOnlyProgramFolderIsReadAndTheUserFileWritten)
             QFile::setPermissions(Folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         }
     } writableAgain { bin };
-    const TRun probe = run(QStringLiteral("/bin/sh"), { QStringLiteral("-c"), QStringLiteral("echo > \"$0\"/probe"), bin },
-                           environment(QString()), true);
+    const TRun probe = run(QStringLiteral("/bin/sh"),
+        { QStringLiteral("-c"), QStringLiteral("echo > \"$0\"/probe"), bin }, environment(QString()), true);
     if (probe.ExitCode == 0) {
         QFile::remove(bin + QStringLiteral("/probe"));
         GTEST_SKIP() << "this user writes into read-only folders and cannot give that up";
@@ -231,5 +231,5 @@ TEST_F(Installed, ReadOnlyProgramFolderIsReadAndTheUserFileWritten)
     ASSERT_TRUE(programFile.open(QIODevice::ReadOnly));
     EXPECT_EQ(programFile.readAll(), programSettings);
     EXPECT_EQ(QDir(bin).entryList(QDir::Files, QDir::Name),
-              (QStringList { QStringLiteral("quarvel"), QStringLiteral("quarvel-cli"), QStringLiteral("quarvel.ini") }));
+        (QStringList { QStringLiteral("quarvel"), QStringLiteral("quarvel-cli"), QStringLiteral("quarvel.ini") }));
 }
