@@ -72,7 +72,7 @@ QString ContainerPathOrDefault(const QString &containerPath)
     const QString found = FindDataFile(*MyApp->Files, name);
     if (found.isEmpty())
         throw Exception(QString::fromUtf16(NoDataContainerMessage) + QStringLiteral(" (searched: ")
-                        + DataFileCandidates(*MyApp->Files, name).join(QStringLiteral(", ")) + u')');
+            + DataFileCandidates(*MyApp->Files, name).join(QStringLiteral(", ")) + u')');
     return found;
 }
 
