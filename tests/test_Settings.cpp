@@ -1,6 +1,7 @@
 #include "app/Settings.h"
 #include "app/UserMessages.h"
 #include "app/WideSysUtils.h"
+#include "platform/FileLock.h"
 #include "platform/IniFile.h"
 
 #include "support/TempDir.h"
@@ -226,8 +227,7 @@ TEST_F(SettingsTest, TwoProcessesWritingAtOnceLoseNoKey)
     }
     // The lock is kept with the session's locks, not beside the file.
     EXPECT_EQ(QDir(appDataFolder()).entryList(QDir::Files), QStringList{"quarvel.ini"});
-    EXPECT_EQ(QDir(qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/quarvel-locks"))
-                  .entryList({QStringLiteral("file-*-quarvel.ini")}, QDir::Files)
-                  .size(),
-              1);
+    const QString lock = Platform::FileLockPath(appDataFile());
+    EXPECT_TRUE(lock.startsWith(qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/quarvel-locks/")));
+    EXPECT_TRUE(FileExistsW(lock));
 }

@@ -64,21 +64,23 @@ bool MoveFile(const QString &from, const QString &to)
     return errno == EXDEV && Platform::CopyFileAtomically(from, to) == 0 && ::unlink(source.constData()) == 0;
 }
 
+// The application's folder in a per-user folder.
+QString AppFolderIn(const QString &userFolder, const QString &appName)
+{
+    return IncludeTrailingPathDelimiterW(userFolder) + appName;
+}
+
 } // namespace
 
 QString TSettings::OldAppDataFileName() const
 {
-    QString folder = IncludeTrailingPathDelimiterW(SpecialFolders().SpecialFolderPath(CSIDL_APPDATA));
-    if (!FAppNameW.isEmpty())
-        folder += FAppNameW;
+    const QString folder = AppFolderIn(SpecialFolders().SpecialFolderPath(CSIDL_APPDATA), FAppNameW);
     return SettingsFileIn(folder, ExtractFileBaseNameW(ProgramFile()));
 }
 
 QString TSettings::AppDataFileName() const
 {
-    QString folder = IncludeTrailingPathDelimiterW(Platform::SystemFolderPath(Platform::SystemFolder::Config));
-    if (!FAppNameW.isEmpty())
-        folder += FAppNameW;
+    const QString folder = AppFolderIn(Platform::SystemFolderPath(Platform::SystemFolder::Config), FAppNameW);
     if (!DirectoryExistsW(folder))
         WideForceDirectories(folder);
     const QString file = SettingsFileIn(folder, ExtractFileBaseNameW(ProgramFile()));
@@ -86,8 +88,9 @@ QString TSettings::AppDataFileName() const
         FOldFileChecked = true;
         const QString old = OldAppDataFileName();
         // Once: a file at the new place already is the user's, and the old one is left alone.
-        if (FileExistsW(old) && !FileExistsW(file) && MoveFile(old, file))
-            QDir().rmdir(ExtractFileDirW(old)); // only when nothing else is kept there
+        // The old folder goes only when it was the program's own and nothing else is kept there.
+        if (FileExistsW(old) && !FileExistsW(file) && MoveFile(old, file) && !FAppNameW.isEmpty())
+            QDir().rmdir(ExtractFileDirW(old));
     }
     return file;
 }
