@@ -6,6 +6,10 @@
 #include <QString>
 #include <QStringList>
 
+// The program's id among installed applications: its desktop entry, icon and
+// AppStream metadata are named after it (dist/).
+inline constexpr char16_t ProgramDesktopId[] = u"org.quarvel.Quarvel";
+
 // The text --help prints.
 QString ProgramHelpText();
 // "quarvel (Quarvel) VERSION", the first line --version prints.

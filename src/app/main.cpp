@@ -79,6 +79,8 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     QApplication::setStyle(new TToolkitStyle);
     QApplication::setWindowIcon(ProgramIcon());
+    // Lets the desktop match the windows to the installed entry and its icon.
+    QApplication::setDesktopFileName(QString::fromUtf16(ProgramDesktopId));
     auto resourceManager = std::make_unique<TResourceManager>();
     MyApp = new TMyApp;
     // A run that ends at its first paint answers no message box: its
