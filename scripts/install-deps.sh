@@ -18,6 +18,9 @@ packages=(
     python3
     # running the window without a display
     xvfb xauth
+    # installing: manual pages from --help, checks of the desktop entry and the
+    # AppStream metadata, the Debian package's library dependencies (cpack -G DEB)
+    help2man desktop-file-utils appstream dpkg-dev fakeroot
 )
 
 missing=()

@@ -1,3 +1,4 @@
+#include "platform/FileLock.h"
 #include "platform/IniFile.h"
 
 #include "support/TempDir.h"
@@ -166,8 +167,11 @@ TEST(IniFile, ReadsMissingFileAsEmptyAndCreatesItOnWrite)
     EXPECT_EQ(ini.ReadInteger("S", "t", 9), 9);
     EXPECT_TRUE(ini.ValueExists("S", "b"));
     EXPECT_EQ(ini.ReadSection("S"), (QList<QByteArray>{"k", "b", "t"}));
-    // The lock file stays beside the file; no temporary file is left.
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name), (QStringList{"a.ini", "a.ini.lock"}));
+    // The lock file lives with the session's locks; nothing but the file is left beside it.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name), QStringList{"a.ini"});
+    EXPECT_TRUE(QFileInfo(Platform::FileLockPath(ini.FileName()))
+                    .absolutePath()
+                    .startsWith(qEnvironmentVariable("XDG_RUNTIME_DIR")));
 }
 
 TEST(IniFile, ReplacingKeepsPermissionsAndSymbolicLinks)
@@ -179,6 +183,7 @@ TEST(IniFile, ReplacingKeepsPermissionsAndSymbolicLinks)
     ASSERT_TRUE(QFile::link(real, link));
 
     TIniFile(link).WriteInteger("S", "k", 2);
+    EXPECT_EQ(Platform::FileLockPath(link), Platform::FileLockPath(real)); // one file, one lock
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(readAll(real), "[S]\nk=2\n");
     struct stat st;
@@ -191,7 +196,15 @@ TEST(IniFile, FailuresRaiseAndLoseNothing)
     TempDir dir;
     QDir().mkpath(dir.file(QStringLiteral("folder.ini")));
     EXPECT_THROW(TIniFile(dir.file(QStringLiteral("folder.ini"))).ReadString("S", "k"), EIniFileError);
-    EXPECT_THROW(TIniFile(dir.file(QStringLiteral("no/such/dir.ini"))).WriteInteger("S", "k", 1), EIniFileError);
+    // The message names what could not be written: here the folder.
+    try {
+        TIniFile(dir.file(QStringLiteral("no/such/dir.ini"))).WriteInteger("S", "k", 1);
+        ADD_FAILURE() << "no error";
+    } catch (const EIniFileError &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("The folder \"%1\" cannot be written to.")
+                                             .arg(dir.file(QStringLiteral("no/such")))))
+            << e.Message().toStdString();
+    }
 
     // A file that cannot be read is not replaced by one without its content.
     const QString locked = dir.write(QStringLiteral("locked.ini"), "[S]\nk=1\n");

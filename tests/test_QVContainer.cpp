@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -174,7 +175,14 @@ TEST_F(DefaultPlace, ReadAheadLeavesItsErrorsToTheOpen)
 TEST_F(DefaultPlace, NoDataFileAnywhere)
 {
     PreloadDataContainer(); // nothing to read ahead
-    EXPECT_EQ(OpenError(), NoData);
+    // The usual places are named, and looking made no empty user data folder.
+    const QString error = OpenError();
+    EXPECT_TRUE(error.startsWith(NoData + QStringLiteral(" (searched: ") + FExe.path()
+                    + QStringLiteral("/Data/Data.container, ")))
+        << error.toStdString();
+    const QString userData = qEnvironmentVariable("XDG_DATA_HOME") + u'/' + MyApp->AppName + QStringLiteral("/Data");
+    EXPECT_TRUE(error.contains(userData + QStringLiteral("/Data.container"))) << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(userData));
     EXPECT_EQ(GlobalContainer, nullptr);
     EXPECT_EQ(GlobalLibrary, nullptr);
     EXPECT_EQ(OpenError(FDir.file(QStringLiteral("none.container"))), NoData);

@@ -1,6 +1,7 @@
 #include "app/Settings.h"
 #include "app/UserMessages.h"
 #include "app/WideSysUtils.h"
+#include "platform/FileLock.h"
 #include "platform/IniFile.h"
 
 #include "support/TempDir.h"
@@ -29,10 +30,13 @@ protected:
     {
         SetUserMessageHandler(previousHandler);
         QDir(appDataFolder()).removeRecursively();
+        QDir(oldAppDataFolder()).removeRecursively();
         QFile::remove(registryFile());
     }
 
-    static QString appDataFolder() { return qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Quarvel"); }
+    // The user's file lives with the configuration; it used to live with the data.
+    static QString appDataFolder() { return qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Quarvel"); }
+    static QString oldAppDataFolder() { return qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Quarvel"); }
     static QString appDataFile() { return appDataFolder() + QStringLiteral("/quarvel.ini"); }
     static QString registryFile()
     {
@@ -145,6 +149,36 @@ TEST_F(SettingsTest, FolderOfTheBaseNameHoldsTheFile)
     EXPECT_EQ(settings.ReadInteger("S", "k", 0), 4);
 }
 
+TEST_F(SettingsTest, FileAtTheOldPlaceMovesOnceWithItsContents)
+{
+    const QByteArray old = "; kept as it was\r\n[Misc]\r\nFirstRun=0\r\n[QuarvelFormform_]\r\nleft=17\r\n";
+    writeFile(oldAppDataFolder() + QStringLiteral("/quarvel.ini"), old);
+    EXPECT_FALSE(settings.ReadBool("Misc", "FirstRun", true));
+    EXPECT_EQ(settings.ReadInteger("QuarvelFormform_", "left", 0), 17);
+    EXPECT_FALSE(FileExistsW(oldAppDataFolder() + QStringLiteral("/quarvel.ini")));
+    EXPECT_FALSE(DirectoryExistsW(oldAppDataFolder())); // nothing else was kept there
+    QFile moved(appDataFile());
+    ASSERT_TRUE(moved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(moved.readAll(), old);
+
+    // Once: a file that turns up at the old place later is not the user's.
+    writeFile(oldAppDataFolder() + QStringLiteral("/quarvel.ini"), "[Misc]\nFirstRun=1\n");
+    TSettings again;
+    again.SetAppName(QStringLiteral("Quarvel"));
+    again.SetProgramFileForTesting(exe.file(QStringLiteral("quarvel")));
+    EXPECT_FALSE(again.ReadBool("Misc", "FirstRun", true));
+    EXPECT_TRUE(FileExistsW(oldAppDataFolder() + QStringLiteral("/quarvel.ini")));
+}
+
+TEST_F(SettingsTest, OldPlaceKeepsWhatIsBesideTheFile)
+{
+    writeFile(oldAppDataFolder() + QStringLiteral("/quarvel.ini"), "[S]\nk=5\n");
+    writeFile(oldAppDataFolder() + QStringLiteral("/Data/Data.container"), "data");
+    EXPECT_EQ(settings.ReadInteger("S", "k", 0), 5);
+    EXPECT_TRUE(FileExistsW(oldAppDataFolder() + QStringLiteral("/Data/Data.container")));
+    EXPECT_FALSE(FileExistsW(oldAppDataFolder() + QStringLiteral("/quarvel.ini")));
+}
+
 TEST_F(SettingsTest, FailureInOneFileIsShownAndTheOtherStillWritten)
 {
     writeFile(programFile(), "");
@@ -191,5 +225,9 @@ TEST_F(SettingsTest, TwoProcessesWritingAtOnceLoseNoKey)
             ASSERT_EQ(text.Value("Stress", key), QByteArray::number(i)) << key.constData();
         }
     }
-    EXPECT_EQ(QDir(appDataFolder()).entryList(QDir::Files), (QStringList{"quarvel.ini", "quarvel.ini.lock"}));
+    // The lock is kept with the session's locks, not beside the file.
+    EXPECT_EQ(QDir(appDataFolder()).entryList(QDir::Files), QStringList{"quarvel.ini"});
+    const QString lock = Platform::FileLockPath(appDataFile());
+    EXPECT_TRUE(lock.startsWith(qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/quarvel-locks/")));
+    EXPECT_TRUE(FileExistsW(lock));
 }

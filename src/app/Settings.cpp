@@ -2,13 +2,22 @@
 
 #include "app/AppUtils.h"
 #include "app/PathUtils.h"
+#include "app/SpecFolders.h"
 #include "app/UserMessages.h"
 #include "app/WideSysUtils.h"
+#include "platform/AtomicFile.h"
 #include "platform/CodePages.h"
 #include "platform/IniFile.h"
 #include "platform/Registry.h"
+#include "platform/SystemFolders.h"
 
+#include <QDir>
+#include <QFile>
+
+#include <cerrno>
+#include <cstdio>
 #include <optional>
+#include <unistd.h>
 
 using Platform::EIniFileError;
 using Platform::ParseIniInteger;
@@ -34,14 +43,56 @@ QString TSettings::ProgramFolderFileName() const
     return ChangeFileExtW(ProgramFile(), QStringLiteral(".ini"));
 }
 
+namespace {
+
+// "<folder>/<base>.ini", or "<folder>/<base>/<base>" when a folder of the base
+// name exists there.
+QString SettingsFileIn(const QString &folder, const QString &baseName)
+{
+    const QString dir = IncludeTrailingPathDelimiterW(folder);
+    return DirectoryExistsW(dir + baseName) ? dir + baseName + PathDelim + baseName
+                                            : dir + baseName + QStringLiteral(".ini");
+}
+
+// Moves the file with its contents; false when it stays where it was.
+bool MoveFile(const QString &from, const QString &to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    if (::rename(source.constData(), QFile::encodeName(to).constData()) == 0)
+        return true;
+    // Another file system: a copy that never shows half a file, then the original goes.
+    return errno == EXDEV && Platform::CopyFileAtomically(from, to) == 0 && ::unlink(source.constData()) == 0;
+}
+
+// The application's folder in a per-user folder.
+QString AppFolderIn(const QString &userFolder, const QString &appName)
+{
+    return IncludeTrailingPathDelimiterW(userFolder) + appName;
+}
+
+} // namespace
+
+QString TSettings::OldAppDataFileName() const
+{
+    const QString folder = AppFolderIn(SpecialFolders().SpecialFolderPath(CSIDL_APPDATA), FAppNameW);
+    return SettingsFileIn(folder, ExtractFileBaseNameW(ProgramFile()));
+}
+
 QString TSettings::AppDataFileName() const
 {
-    TFiles files;
-    files.AppName = FAppNameW;
-    const QString baseName = ExtractFileBaseNameW(ProgramFile());
-    const QString file = files.AppDataFile(baseName + QStringLiteral(".ini"));
-    const QString folder = ExtractFilePathW(file) + baseName;
-    return DirectoryExistsW(folder) ? folder + PathDelim + baseName : file;
+    const QString folder = AppFolderIn(Platform::SystemFolderPath(Platform::SystemFolder::Config), FAppNameW);
+    if (!DirectoryExistsW(folder))
+        WideForceDirectories(folder);
+    const QString file = SettingsFileIn(folder, ExtractFileBaseNameW(ProgramFile()));
+    if (!FOldFileChecked) {
+        FOldFileChecked = true;
+        const QString old = OldAppDataFileName();
+        // Once: a file at the new place already is the user's, and the old one is left alone.
+        // The old folder goes only when it was the program's own and nothing else is kept there.
+        if (FileExistsW(old) && !FileExistsW(file) && MoveFile(old, file) && !FAppNameW.isEmpty())
+            QDir().rmdir(ExtractFileDirW(old));
+    }
+    return file;
 }
 
 QByteArray TSettings::RegistryKey(const QByteArray &section) const
@@ -119,8 +170,10 @@ void TSettings::WriteValue(const QByteArray &section, const QByteArray &key, con
             ShowUserMessage(QStringLiteral("При записи в ini-файл произошла ошибка \n") + e.Message());
         }
     };
+    // A program-folder file that may not be replaced (an installed program's
+    // folder) is only read: the user's file takes the value.
     const QString local = ProgramFolderFileName();
-    if (FileExistsW(local))
+    if (FileExistsW(local) && Platform::ReplaceFileAccess(local) == 0)
         writeFile(local);
     writeFile(AppDataFileName());
 }

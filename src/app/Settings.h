@@ -3,16 +3,19 @@
 // The settings store of the application object. Values live in up to three
 // places, read in this order of precedence:
 //   1. the program-folder file: the program file's path with the extension
-//      ".ini", used only when it already exists (never created);
-//   2. the application-data file: <application data>/<AppName>/<program base
+//      ".ini", used only when it already exists (never created); it is written
+//      only when it may be replaced, so a program installed in a read-only
+//      folder reads its settings file there and writes only the user's file;
+//   2. the user's file: <configuration folder>/<AppName>/<program base
 //      name>.ini (or <base name>/<base name> there when a folder of the base
-//      name exists), created by the first write;
+//      name exists), created by the first write. A file left at the old place
+//      (the same names under the application-data folder) is moved there once;
 //   3. the registry (read only; platform/Registry.h says where it lives here);
 // then the caller's default. Writes go to the program-folder file (when it
-// exists) and to the application-data file. Nothing is cached: every call opens
-// the files anew, so running copies of the program and all windows see the
-// latest values, and the INI layer's locked replace keeps concurrent writers
-// from losing each other's keys.
+// exists and may be written) and to the user's file. Nothing is cached: every
+// call opens the files anew, so running copies of the program and all windows
+// see the latest values, and the INI layer's locked replace keeps concurrent
+// writers from losing each other's keys.
 // Errors never reach the caller: they are shown to the user and the next place
 // is tried.
 
@@ -40,9 +43,12 @@ public:
     void WriteBool(const QByteArray &section, const QByteArray &key, bool value);
     void WriteInteger(const QByteArray &section, const QByteArray &key, qint32 value);
 
-    // The places (see above). AppDataFileName creates its folder.
+    // The places (see above). AppDataFileName, the user's file, creates its
+    // folder and moves a file from the old place first.
     QString ProgramFolderFileName() const;
     QString AppDataFileName() const;
+    // Where the user's file was kept before it moved to the configuration folder.
+    QString OldAppDataFileName() const;
     QByteArray RegistryKey(const QByteArray &section) const;
 
     // Tests stand in another program file, which moves both INI files.
@@ -58,4 +64,5 @@ private:
     QString FAppNameW;
     QString FProgramFileOverride;
     QSet<QString> FReportedReadErrors;
+    mutable bool FOldFileChecked = false;
 };

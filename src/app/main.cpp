@@ -4,6 +4,7 @@
 #include "app/AboutBox.h"
 #include "app/AppUtils.h"
 #include "app/GuiMessages.h"
+#include "app/ProgramOptions.h"
 #include "app/QuitAfterFirstPaint.h"
 #include "app/ResMgr.h"
 #include "app/SettingsForm.h"
@@ -12,6 +13,7 @@
 #include "library/QVContainer.h"
 #include "model/SplineFormats.h"
 #include "platform/FontConfigLoad.h"
+#include "platform/ProcessInfo.h"
 #include "platform/Threads.h"
 #include "toolkit/ToolkitStyle.h"
 #include "windows/MainFormImages.h"
@@ -27,6 +29,13 @@ namespace {
 
 // How long the process end waits for threads that were asked to stop.
 constexpr int ThreadStopTimeoutMs = 2000;
+// The exit status of a QUARVEL_QUIT_AFTER_SHOW run that found no data file.
+constexpr int NoDataExitCode = 3;
+
+bool QuitAfterShow()
+{
+    return qEnvironmentVariableIsSet("QUARVEL_QUIT_AFTER_SHOW");
+}
 
 int RunWindows()
 {
@@ -37,11 +46,15 @@ int RunWindows()
     AboutBox = new TAboutBox(mainForm.get());
 
     TQuitAfterFirstPaint quitAfterPaint;
-    if (qEnvironmentVariableIsSet("QUARVEL_QUIT_AFTER_SHOW"))
+    if (QuitAfterShow())
         mainForm->Canvas()->installEventFilter(&quitAfterPaint);
 
     mainForm->show();
-    const int result = QApplication::exec();
+    int result = QApplication::exec();
+    // A run that ends at its first paint checks an installation: without its
+    // data file it fails.
+    if (QuitAfterShow() && result == 0 && !GlobalContainer)
+        result = NoDataExitCode;
 
     // Windows save their placement while the settings store still exists.
     delete AboutBox;
@@ -56,6 +69,8 @@ int RunWindows()
 
 int main(int argc, char *argv[])
 {
+    if (const int code = AnswerInfoOptions(Platform::CommandLineArguments()); code >= 0)
+        return code;
     // The font configuration loads on a worker meanwhile: the application
     // object, the modules and the library read are about as long.
     Platform::TFontConfigLoad fontConfig;
@@ -64,9 +79,14 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     QApplication::setStyle(new TToolkitStyle);
     QApplication::setWindowIcon(ProgramIcon());
+    // Lets the desktop match the windows to the installed entry and its icon.
+    QApplication::setDesktopFileName(QString::fromUtf16(ProgramDesktopId));
     auto resourceManager = std::make_unique<TResourceManager>();
     MyApp = new TMyApp;
-    InstallGuiMessageHandler();
+    // A run that ends at its first paint answers no message box: its
+    // messages go to standard error.
+    if (!QuitAfterShow())
+        InstallGuiMessageHandler();
     // The modules' start-up steps: the registries they fill, then the
     // file-type table once its file has been synchronised with the shared copy.
     RegisterCurveFormats();

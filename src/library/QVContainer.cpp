@@ -1,6 +1,7 @@
 #include "library/QVContainer.h"
 
 #include "app/AppUtils.h"
+#include "app/DataSearch.h"
 #include "app/Exceptions.h"
 #include "app/WideSysUtils.h"
 #include "library/BitmapLoader.h"
@@ -67,7 +68,12 @@ QString ContainerPathOrDefault(const QString &containerPath)
     // Without the application object there are no folder rules, hence no data file.
     if (!MyApp || !MyApp->Files)
         throw Exception(QString::fromUtf16(NoDataContainerMessage));
-    return MyApp->Files->ExeOrAppDataFile(QStringLiteral("Data.container"), QStringLiteral("Data"));
+    const QString name = QStringLiteral("Data.container");
+    const QString found = FindDataFile(*MyApp->Files, name);
+    if (found.isEmpty())
+        throw Exception(QString::fromUtf16(NoDataContainerMessage) + QStringLiteral(" (searched: ")
+            + DataFileCandidates(*MyApp->Files, name).join(QStringLiteral(", ")) + u')');
+    return found;
 }
 
 // What was read ahead of OpenDataContainer: both parts, or nothing when

@@ -34,16 +34,18 @@ public:
 // The one container of the process; null until OpenDataContainer.
 extern TQuarvelDataContainer *GlobalContainer;
 
-// Raised when there is no data file (or it holds no library).
+// Raised when there is no data file (or it holds no library); the message
+// begins with it.
 inline constexpr char16_t NoDataContainerMessage[] = u"no Container and no TQuarvelLibrary initialized";
 
 // Opens GlobalContainer (cells first, then loose files beside it) and, when
 // GlobalLibrary does not exist yet, builds it from the container's
 // "bins.xml". Does nothing once the container is open. An empty path means
-// the usual place: "Data.container" in the "Data" folder beside the program,
-// else in the user's application-data folder. A missing file, or a container
-// without "bins.xml" while no library exists, raises NoDataContainerMessage
-// and opens nothing; errors of the container and of loading the library
+// the usual places: "Data.container" as app/DataSearch.h finds it (beside the
+// program, the user's copy, then an installation's). A missing file, or a
+// container without "bins.xml" while no library exists, raises
+// NoDataContainerMessage (for no file, followed by the places searched) and
+// opens nothing; errors of the container and of loading the library
 // propagate (a library that failed to load stays as far as it got).
 void OpenDataContainer(const QString &containerPath = QString());
 

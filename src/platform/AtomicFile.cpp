@@ -102,6 +102,18 @@ QString ResolvedFilePath(const QString &path)
     return canonical.isEmpty() ? path : canonical;
 }
 
+int ReplaceFileAccess(const QString &path)
+{
+    const QString target = ResolvedFilePath(path);
+    const QByteArray native = QFile::encodeName(target);
+    if (::access(native.constData(), F_OK) == 0 && ::access(native.constData(), W_OK) != 0)
+        return errno;
+    const QByteArray folder = QFile::encodeName(QFileInfo(target).absolutePath());
+    if (::access(folder.constData(), W_OK) != 0)
+        return errno;
+    return 0;
+}
+
 int WriteFileAtomically(const QString &path, QByteArrayView bytes)
 {
     const QString target = ResolvedFilePath(path);

@@ -21,6 +21,12 @@ int WriteFileAtomically(const QString &path, QByteArrayView bytes);
 // permission bits and last-write time.
 int CopyFileAtomically(const QString &source, const QString &destination);
 
+// Whether WriteFileAtomically may replace the file: 0 when its folder (and the
+// file, when it exists) may be written by this process, else the system's
+// error number (EACCES, EROFS, ...). A file set read-only counts as not to be
+// replaced even where the folder would allow it.
+int ReplaceFileAccess(const QString &path);
+
 // The file a path names once symbolic links are followed; the path itself when
 // it does not exist yet.
 QString ResolvedFilePath(const QString &path);

@@ -2,8 +2,10 @@
 
 #include "platform/SystemFolders.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cerrno>
@@ -108,6 +110,18 @@ QString NamedLockFilePath(QByteArrayView name)
     if (fileName.isEmpty() || fileName == "." || fileName == "..")
         fileName.prepend("%");
     return folder + u'/' + QString::fromLatin1(fileName);
+}
+
+QString FileLockPath(const QString &file)
+{
+    const QFileInfo info(file);
+    QString canonical = info.canonicalFilePath();
+    if (canonical.isEmpty()) // not there yet: its folder's real path
+        canonical = QFileInfo(info.absolutePath()).canonicalFilePath() + u'/' + info.fileName();
+    // A digest keeps long paths within a file name; the name keeps it readable.
+    const QByteArray digest = QCryptographicHash::hash(QFile::encodeName(canonical), QCryptographicHash::Sha1).toHex();
+    const QByteArray name = QFile::encodeName(canonical.mid(canonical.lastIndexOf(u'/') + 1)).left(64);
+    return NamedLockFilePath("file-" + digest.left(24) + '-' + name);
 }
 
 } // namespace Platform

@@ -41,4 +41,10 @@ private:
 // written as %XX. The folder is created when missing; empty when it cannot be.
 QString NamedLockFilePath(QByteArrayView name);
 
+// The named lock that guards changes to one file, kept with the session's
+// locks rather than beside the file: a read-only folder (an installed program's)
+// takes no lock file, and the user's folders gather none. Every path of the file
+// (links followed) gives the same lock. Empty when there is no lock folder.
+QString FileLockPath(const QString &file);
+
 } // namespace Platform

@@ -5,6 +5,7 @@
 #include "platform/FileLock.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cerrno>
@@ -45,6 +46,19 @@ QString readError(const QString &path, const QString &reason)
 QString writeError(const QString &path, const QString &reason)
 {
     return QStringLiteral("Unable to write to \"%1\". %2").arg(path, reason);
+}
+
+// Why a replacement failed, naming what cannot be written: the file is
+// replaced by a new one beside it, so a read-only folder is the usual cause.
+QString replaceErrorText(const QString &target, int error)
+{
+    if (ReplaceFileAccess(target) != 0) {
+        if (QFileInfo(target).exists() && !QFileInfo(target).isWritable())
+            return QStringLiteral("The file is read-only. %1").arg(errorText(error));
+        return QStringLiteral("The folder \"%1\" cannot be written to. %2")
+            .arg(QFileInfo(target).absolutePath(), errorText(error));
+    }
+    return errorText(error);
 }
 
 // The file's bytes; a missing file is empty.
@@ -381,18 +395,21 @@ QList<QByteArray> TIniFile::ReadSections() const
 void TIniFile::Update(const std::function<bool(TIniText &)> &edit)
 {
     const QString target = ResolvedFilePath(FFileName);
-    TFileLock lock(target + QStringLiteral(".lock"));
+    const QString lockPath = FileLockPath(target);
+    if (lockPath.isEmpty())
+        throw EIniFileError(writeError(FFileName, QStringLiteral("There is no folder for its lock file.")));
+    TFileLock lock(lockPath);
     if (!lock.Lock(LockTimeoutMs)) {
         const QString reason = lock.LastError() == EWOULDBLOCK
             ? QStringLiteral("Another program keeps the file locked.")
-            : errorText(lock.LastError());
+            : QStringLiteral("Cannot create the lock file \"%1\". %2").arg(lockPath, errorText(lock.LastError()));
         throw EIniFileError(writeError(FFileName, reason));
     }
     TIniText text(readBytes(target));
     if (!edit(text))
         return;
     if (const int error = WriteFileAtomically(target, text.ToBytes()))
-        throw EIniFileError(writeError(FFileName, errorText(error)));
+        throw EIniFileError(writeError(FFileName, replaceErrorText(target, error)));
 }
 
 void TIniFile::WriteString(QByteArrayView section, QByteArrayView key, QByteArrayView value)

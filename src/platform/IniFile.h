@@ -86,10 +86,11 @@ private:
 };
 
 // One INI file on disk. Nothing is cached: every call reads the file anew, and
-// every change re-reads, edits and replaces it under an inter-process lock (the
-// file "<name>.lock" beside it) by writing a temporary file and renaming it into
-// place. So several processes may write the same file at once without losing
-// each other's keys, and a reader never sees a half-written file.
+// every change re-reads, edits and replaces it under an inter-process lock (a
+// lock file among the session's locks, platform/FileLock.h) by writing a
+// temporary file and renaming it into place. So several processes may write
+// the same file at once without losing each other's keys, and a reader never
+// sees a half-written file.
 // A missing file reads as empty; other read failures and every write failure
 // raise EIniFileError.
 class TIniFile

@@ -27,6 +27,9 @@ QString SystemFolderPath(SystemFolder folder)
     case SystemFolder::LocalAppData:
         path = fromEnvOrHome("XDG_STATE_HOME", QStringLiteral("/.local/state"));
         break;
+    case SystemFolder::Config:
+        path = fromEnvOrHome("XDG_CONFIG_HOME", QStringLiteral("/.config"));
+        break;
     case SystemFolder::Documents:
         path = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
         break;

@@ -4,6 +4,7 @@
 //   application data        -> $XDG_DATA_HOME   (~/.local/share)
 //   local application data  -> $XDG_STATE_HOME  (~/.local/state): kept per machine
 //   documents               -> the XDG documents folder (~/Documents, else ~)
+//   configuration           -> $XDG_CONFIG_HOME (~/.config): where settings live
 // Each folder is created when missing; an empty string means it could not be had.
 
 #include <QString>
@@ -14,6 +15,7 @@ enum class SystemFolder {
     AppData,
     LocalAppData,
     Documents,
+    Config,
 };
 
 QString SystemFolderPath(SystemFolder folder);

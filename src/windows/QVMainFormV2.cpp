@@ -303,7 +303,8 @@ void TQuarvelForm::FormCreate()
     // one and blocks what needs it. A data file that exists but cannot be read
     // is worth telling about.
     FMainLED = std::make_unique<TAppLED>(QString(), TLED::TDataFile::Optional);
-    if (!FMainLED->OpenError().isEmpty() && FMainLED->OpenError() != QString::fromUtf16(NoDataContainerMessage))
+    if (!FMainLED->OpenError().isEmpty()
+        && !FMainLED->OpenError().startsWith(QString::fromUtf16(NoDataContainerMessage)))
         ShowUserMessage(QStringLiteral("Ошибка чтения файла данных: ") + FMainLED->OpenError());
 
     frmCurrent->SetUnits(QStringLiteral("mA"));

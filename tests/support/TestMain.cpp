@@ -24,6 +24,8 @@ int main(int argc, char **argv)
     ::setenv("XDG_STATE_HOME", (root + "/state").constData(), 1);
     ::setenv("XDG_CONFIG_HOME", (root + "/config").constData(), 1);
     ::setenv("XDG_CONFIG_DIRS", (root + "/etc-xdg").constData(), 1);
+    // An installed copy of the program's data must not stand in for a test's.
+    ::setenv("XDG_DATA_DIRS", (root + "/share").constData(), 1);
     ::setenv("XDG_DOCUMENTS_DIR", (root + "/Documents").constData(), 1);
     // Named inter-process locks live here; a private folder keeps tests apart.
     QDir().mkpath(home.path() + QStringLiteral("/runtime"));

@@ -10,6 +10,7 @@
 #include "model/SplineFab.h"
 #include "model/SplineFormats.h"
 #include "model/SplineUnit.h"
+#include "platform/BuildVersion.h"
 
 #include <QFileInfo>
 
@@ -19,8 +20,9 @@
 namespace {
 
 const QString ToolName = QStringLiteral("quarvel-cli");
-// The program whose folders the data file is looked for in.
-const QString ProgramName = QStringLiteral("quarvel");
+// The program whose folders the data file is looked for in: its application
+// name, which names the user's data folder.
+const QString ProgramName = QStringLiteral(QUARVEL_PRODUCT_NAME);
 // Output is read by scripts: one decimal separator whatever the locale.
 constexpr QChar Dot = u'.';
 
@@ -36,7 +38,8 @@ const QString MainHelp
                      "  table                every LED at its maximum current, best bin, 25 °C, as CSV\n"
                      "\n"
                      "Without --data, the data file is found as the program finds it: \"Data/Data.container\"\n"
-                     "beside the program, else in the program's application-data folder.\n"
+                     "beside the program, else in $XDG_DATA_HOME/Quarvel/Data, in quarvel/Data under each\n"
+                     "folder of $XDG_DATA_DIRS, then in ../share/quarvel/Data from the program's folder.\n"
                      "Numbers take \".\" or \",\" as the decimal separator.\n"
                      "Run \"quarvel-cli COMMAND --help\" for the options of a command.\n"
                      "\n");
