@@ -692,11 +692,11 @@ bool TQuarvelForm::ApplyFastSearch(const QString &text)
                     frmTemp->SetInputOn(false);
                 }
             }
-        } else if (FMainLED->Data() != before || FShownBin.isEmpty()) {
+        } else if (const TLedData *data = FMainLED->Data(); data && (data != before || FShownBin.isEmpty())) {
             // No usable bin in the line: the default bin, unless the LED already
             // shows a bin of its own. A name passes through others as it is typed
             // ("...-W" on the way to "...-WW"); none of them may leave it binless.
-            FMainLED->SetBin(FMainLED->Data()->HighestKnownBinName());
+            FMainLED->SetBin(data->HighestKnownBinName());
             RefreshAfterBinChange();
         }
     });
