@@ -140,6 +140,14 @@ TEST(LEDClass, TemperatureOnOffAndOutOfRange)
     EXPECT_DOUBLE_EQ(led->Flux(350), baseFlux * 0.85);
     EXPECT_FLOAT_EQ(led->Voltage(350), baseVoltage - 0.24);
 
+    // Both ends of the flux–temperature curve are inside its range.
+    led->Temp = -40;
+    EXPECT_TRUE(led->TempInRange());
+    EXPECT_DOUBLE_EQ(led->Flux(350), baseFlux * 1.15);
+    led->Temp = -41;
+    EXPECT_FALSE(led->TempInRange());
+    EXPECT_DOUBLE_EQ(led->Flux(350), baseFlux);
+
     led->Temp = 150; // flux factor off, voltage shift clamped to 125 °C
     EXPECT_FALSE(led->TempInRange());
     EXPECT_DOUBLE_EQ(led->Flux(350), baseFlux);
@@ -218,6 +226,10 @@ TEST(LEDClass, CurrentFromVoltage)
     // The supply cannot reach the curve, or would drive it past its end.
     EXPECT_EQ(led->CurrentFromVoltage(2.0, 10), 0);
     EXPECT_EQ(led->CurrentFromVoltage(50, 0.001), 0);
+    // A supply that is not a number drives no current, with or without a resistor.
+    const double nan = std::nan("");
+    EXPECT_EQ(led->CurrentFromVoltage(nan, 0), 0);
+    EXPECT_EQ(led->CurrentFromVoltage(nan, 2), 0);
     // The temperature does not enter.
     led->SetCurve(TLEDCurve::VT, ShiftCurve());
     led->SetVTDependency(vtmAdd, 0, 25);

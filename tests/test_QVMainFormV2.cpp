@@ -2,10 +2,12 @@
 
 #include "app/AppUtils.h"
 #include "app/Settings.h"
+#include "app/UserMessages.h"
 #include "library/QVContainer.h"
 #include "model/LedClassApp.h"
 #include "model/SplineFormats.h"
 #include "support/TempDir.h"
+#include "support/TestData.h"
 #include "toolkit/ClickLabel.h"
 #include "toolkit/DropDownList.h"
 #include "toolkit/SpeedButton.h"
@@ -14,16 +16,23 @@
 #include "windows/QuarvelCtrls.h"
 #include "windows/ValueFrame.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QMenu>
+#include <QMessageBox>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -93,6 +102,14 @@ TEST_F(MainForm, StartsWithoutAnLedAndCalculatesNothing)
     EXPECT_TRUE(Form().miRatings->menuAction()->isEnabled());
     EXPECT_EQ(Form().miRatings->actions().size(), 3);
     EXPECT_TRUE(Form().PopupRatings->actions().isEmpty());
+
+    // The first LED chosen starts at its nominal current, with a result.
+    QTest::keyClick(&Form(), Qt::Key_Q);
+    QTest::keyClicks(Form().editFastSearch, QStringLiteral("N-P35"));
+    ASSERT_EQ(LED().LibraryName(), QStringLiteral("QN-P35"));
+    ASSERT_GT(LED().NominalCurrent(), 0);
+    EXPECT_NEAR(Form().CurrentValue(), LED().NominalCurrent(), 0.05);
+    EXPECT_FALSE(Form().lblMainResult->text().isEmpty());
 }
 
 TEST_F(MainForm, PreviousAndNextEndOnTheHighestKnownBin)
@@ -142,24 +159,71 @@ TEST_F(MainForm, ResultLinesAndTheirFormats)
     EXPECT_DOUBLE_EQ(Form().FluxNow(), flux);
     EXPECT_DOUBLE_EQ(Form().PowerNow(), power);
     EXPECT_EQ(Form().CurrentWarning().Image, -1);
+}
 
-    // The bin from the bin list, as chosen when the list closes.
-    Form().LedBinLabelClick();
-    ASSERT_GT(Form().LedBinCombo->count(), 1);
-    EXPECT_NE(qobject_cast<TBinItemDelegate *>(Form().LedBinCombo->itemDelegate()), nullptr);
-    // Known bins are marked for the list's drawing.
-    for (int i = 0; i < Form().LedBinCombo->count(); ++i) {
-        TBinInfo info;
-        EXPECT_EQ(LED().Data()->BinInfoAt(i, info), Form().LedBinCombo->itemData(i, TBinItemDelegate::KnownRole).toBool());
+// The bin list picked as a user picks: a click on the bin's name opens it, then
+// the mouse or the keyboard on the open list.
+TEST_F(MainForm, BinListTakesTheUsersPick)
+{
+    enum class TPick { Mouse, Keys, Escape };
+    struct Case
+    {
+        const char *name;
+        TPick pick;
+        const char *expected;
+    };
+    const Case cases[] = {
+        { "mouse", TPick::Mouse, "K2" },
+        { "keys", TPick::Keys, "K2" },
+        { "escape keeps the bin", TPick::Escape, "K4" },
+    };
+    Form().show();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Form().SelectLED(QStringLiteral("QN-P35"), QStringLiteral("K4"));
+        Type(Form().frmCurrent, QStringLiteral("350"));
+        ASSERT_EQ(LED().BinName(), QStringLiteral("K4"));
+
+        QTest::mouseClick(Form().LedBinLabel, Qt::LeftButton);
+        TDropDownList *list = Form().LedBinCombo;
+        QAbstractItemView *view = list->view();
+        ASSERT_TRUE(view->isVisible());
+        EXPECT_EQ(list->currentText(), QStringLiteral("K4"));
+        EXPECT_NE(qobject_cast<TBinItemDelegate *>(list->itemDelegate()), nullptr);
+        // Known bins are marked for the list's drawing.
+        for (int i = 0; i < list->count(); ++i) {
+            TBinInfo info;
+            EXPECT_EQ(LED().Data()->BinInfoAt(i, info), list->itemData(i, TBinItemDelegate::KnownRole).toBool());
+        }
+
+        const QModelIndex k2 = list->model()->index(list->findText(QStringLiteral("K2")), 0);
+        ASSERT_TRUE(k2.isValid());
+        switch (c.pick) {
+        case TPick::Mouse: {
+            // A user's click comes a moment after the list has opened.
+            QTest::qWait(QApplication::doubleClickInterval() + 50);
+            const QPoint at = view->visualRect(k2).center();
+            QTest::mouseMove(view->viewport(), at);
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+            break;
+        }
+        case TPick::Keys:
+            QTest::keyClick(view, Qt::Key_Up);
+            QTest::keyClick(view, Qt::Key_Up);
+            QTest::keyClick(view, Qt::Key_Return);
+            break;
+        case TPick::Escape:
+            QTest::keyClick(view, Qt::Key_Up);
+            QTest::keyClick(view, Qt::Key_Escape);
+            break;
+        }
+        QApplication::processEvents();
+        EXPECT_FALSE(view->isVisible());
+        EXPECT_FALSE(list->isVisibleTo(Form().Canvas()));
+        EXPECT_EQ(LED().BinName(), QString::fromLatin1(c.expected));
+        EXPECT_EQ(Form().LedBinLabel->text(), QString::fromLatin1(c.expected));
+        EXPECT_EQ(Form().lblMainResult->text(), QString::number(LED().Flux(350), 'f', 1) + QStringLiteral(" lm"));
     }
-    const QString lowest = Form().LedBinCombo->itemText(0);
-    Form().LedBinCombo->setCurrentIndex(0);
-    Form().LedBinCombo->hidePopup();
-    EXPECT_FALSE(Form().LedBinCombo->isVisibleTo(Form().Canvas()));
-    EXPECT_EQ(LED().BinName(), lowest);
-    EXPECT_EQ(Form().LedBinLabel->text(), lowest);
-    EXPECT_DOUBLE_EQ(Form().FluxNow(), LED().Flux(350));
-    EXPECT_LT(Form().FluxNow(), flux);
 }
 
 TEST_F(MainForm, CurrentsBelowTheRange)
@@ -275,19 +339,144 @@ TEST_F(MainForm, FastSearchSelectsLedBinAndBothInputs)
     EXPECT_EQ(LED().BinName(), LED().HighestKnownBin());
 }
 
-TEST_F(MainForm, TagControlsFollowTheLed)
+// Every LED of the library twice with the next button: each shows its own tags,
+// in a row that stays put however many LEDs came before.
+TEST_F(MainForm, TagStripShowsEachLedsTagsInPlace)
 {
-    for (const auto &data : GlobalLibrary->LedLibrary.Leds) {
-        Form().SelectLED(data->Name, QString());
-        QList<int> expected;
-        for (const TLedTag &tag : data->Tags)
-            if (!tag.Implied)
-                expected << tag.TagIndex;
-        QList<int> shown;
-        for (const TQVTagControl *control : Form().TagsPanel->findChildren<TQVTagControl *>())
-            shown << control->TagIndex();
-        EXPECT_EQ(shown, expected) << data->Name.toStdString();
+    Form().show();
+    QString first = GlobalLibrary->LedLibrary.Leds.front()->Name;
+    while (!GlobalLibrary->PrevLEDName(first).isEmpty())
+        first = GlobalLibrary->PrevLEDName(first);
+    auto *row = qobject_cast<QBoxLayout *>(Form().TagsPanel->layout());
+    ASSERT_NE(row, nullptr);
+    const QRect panel = Form().TagsPanel->rect();
+    QRect prompt;
+    QMap<QString, QList<QRect>> firstPass;
+    int visited = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        Form().SelectLED(first, QString());
+        for (;;) {
+            const TLedData *data = LED().Data();
+            ASSERT_NE(data, nullptr);
+            const std::string name = data->Name.toStdString();
+            // New tags show, and the row is laid out, once the event loop turns.
+            QApplication::processEvents();
+            row->activate();
+            if (prompt.isNull())
+                prompt = Form().FastSearchPrompt->geometry();
+            EXPECT_EQ(Form().FastSearchPrompt->geometry(), prompt) << name;
+
+            QList<int> expected;
+            for (const TLedTag &tag : data->Tags)
+                if (!tag.Implied)
+                    expected << tag.TagIndex;
+            QList<int> shown;
+            QList<QRect> badges;
+            int others = 0; // the prompt, the stretch and the gaps between tags
+            for (int i = 0; i < row->count(); ++i) {
+                if (auto *tag = qobject_cast<TQVTagControl *>(row->itemAt(i)->widget())) {
+                    shown << tag->TagIndex();
+                    badges << tag->geometry();
+                } else {
+                    ++others;
+                }
+            }
+            EXPECT_EQ(shown, expected) << name;
+            EXPECT_EQ(Form().TagsPanel->findChildren<TQVTagControl *>().size(), expected.size()) << name;
+            EXPECT_LE(others, expected.size() + 2) << name;
+            for (qsizetype i = 0; i < badges.size(); ++i) {
+                EXPECT_TRUE(panel.contains(badges[i])) << name;
+                EXPECT_GT(badges[i].left(), i ? badges[i - 1].right() : prompt.right()) << name;
+            }
+            if (pass == 0)
+                firstPass[data->Name] = badges;
+            else
+                EXPECT_EQ(badges, firstPass.value(data->Name)) << name;
+            ++visited;
+            if (!Form().NextLEDBtn->isEnabled())
+                break;
+            QTest::mouseClick(Form().NextLEDBtn, Qt::LeftButton);
+        }
     }
+    EXPECT_EQ(visited, 2 * firstPass.size());
+    EXPECT_GE(firstPass.size(), GlobalLibrary->LedLibrary.Leds.size());
+}
+
+// A line without a usable bin, typed key by key or pasted: the LED ends with a
+// bin and a result, the bin it showed kept only when it stays the same LED.
+TEST_F(MainForm, FastSearchNeverLeavesAnLedWithoutABin)
+{
+    struct Case
+    {
+        const char *name;
+        const char *startLed, *startBin;
+        const char *line;
+        bool paste;
+        const char *led;
+        const char *bin; // nullptr: the LED's default bin
+    };
+    const Case cases[] = {
+        // "OV-Disk19-W" on the way names an LED with the unknown bin "W".
+        { "typed through a bin-less name", "QN-P35", "K4", "OV-Disk19-WW", false, "OV-Disk19-WW", nullptr },
+        { "another LED, unknown bin", "OV-3030E", nullptr, "QN-P35 W", true, "QN-P35", nullptr },
+        { "the same LED keeps its bin", "QN-P35", "K3", "QN-P35 W", true, "QN-P35", "K3" },
+        { "the same LED keeps its bin, typed", "QN-P35", "K3", "QN-P35 K9", false, "QN-P35", "K3" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Form().SelectLED(QString::fromLatin1(c.startLed), c.startBin ? QString::fromLatin1(c.startBin) : QString());
+        const QString line = QString::fromLatin1(c.line);
+        if (c.paste) {
+            QApplication::clipboard()->setText(line);
+            // A click on the tags strip opens the fast search empty.
+            const QPoint strip = Form().FastSearchPrompt->geometry().topRight() + QPoint(20, 0);
+            QTest::mouseClick(Form().TagsPanel, Qt::LeftButton, {}, strip);
+            ASSERT_TRUE(Form().FastSearchShown());
+            QTest::keySequence(Form().editFastSearch, QKeySequence::Paste);
+        } else {
+            QTest::keyClick(&Form(), line[0].toLatin1());
+            ASSERT_TRUE(Form().FastSearchShown());
+            QTest::keyClicks(Form().editFastSearch, line.mid(1));
+        }
+        ASSERT_EQ(Form().editFastSearch->text(), line);
+        EXPECT_EQ(LED().LibraryName(), QString::fromLatin1(c.led));
+        const QString bin = c.bin ? QString::fromLatin1(c.bin) : LED().Data()->HighestKnownBinName();
+        ASSERT_FALSE(bin.isEmpty());
+        EXPECT_EQ(LED().BinName(), bin);
+        EXPECT_EQ(Form().LedBinLabel->text(), bin);
+        EXPECT_TRUE(Form().frmCurrent->isVisibleTo(Form().Canvas()));
+        EXPECT_TRUE(Form().InputsReady());
+        EXPECT_FALSE(Form().lblMainResult->text().isEmpty());
+        QTest::keyClick(Form().editFastSearch, Qt::Key_Escape);
+    }
+}
+
+// Stepping to an LED whose bins are named differently passes through a
+// refresh without a bin; the temperature the user switched on stays on.
+TEST_F(MainForm, TemperatureBoxSurvivesAnLedChange)
+{
+    Form().SelectLED(QStringLiteral("QN-P35-NW"), QString());
+    ASSERT_EQ(GlobalLibrary->NextLEDName(QStringLiteral("QN-P35-NW")), QStringLiteral("OV-Kite35"));
+    QTest::mouseClick(Form().cbUseTemp, Qt::LeftButton);
+    Type(Form().frmTemp, QStringLiteral("85"));
+    ASSERT_TRUE(Form().TempInUse());
+
+    QTest::mouseClick(Form().NextLEDBtn, Qt::LeftButton);
+    ASSERT_EQ(LED().LibraryName(), QStringLiteral("OV-Kite35"));
+    ASSERT_TRUE(LED().HasTempCurve());
+    EXPECT_TRUE(Form().cbUseTemp->isChecked());
+    EXPECT_TRUE(Form().frmTemp->InputOn());
+    EXPECT_EQ(Form().frmTemp->editValue->text(), QStringLiteral("85"));
+    EXPECT_TRUE(Form().TempInUse());
+    EXPECT_EQ(LED().Temp, 85.0f);
+
+    // The same on the way back through the fast search.
+    QTest::keyClick(&Form(), Qt::Key_Q);
+    QTest::keyClicks(Form().editFastSearch, QStringLiteral("N-P35-NW"));
+    ASSERT_EQ(LED().LibraryName(), QStringLiteral("QN-P35-NW"));
+    EXPECT_TRUE(Form().cbUseTemp->isChecked());
+    EXPECT_TRUE(Form().TempInUse());
+    EXPECT_EQ(LED().Temp, 85.0f);
 }
 
 TEST(MainFormWithoutData, AsksForTheDataFileAndBlocksTheMenus)
@@ -375,4 +564,129 @@ TEST_F(MainForm, FirstRunQuestionAndRestoredPosition)
     QFile::remove(settings.AppDataFileName());
     delete MyApp;
     MyApp = nullptr;
+}
+
+// Both questions of the first start come up before a window manager has placed
+// the window; they follow it to its place and stay centred on it.
+TEST(MainFormWithoutData, QuestionsAreCentredOnTheWindow)
+{
+    ResetGlobalDataForTesting();
+    TempDir exe;
+    MyApp = new TMyApp(QStringList { QStringLiteral("prog") });
+    MyApp->Settings->SetProgramFileForTesting(exe.file(QStringLiteral("quarvel")));
+    struct TSeen
+    {
+        QString Title;
+        QPoint BoxCentre;
+        QPoint FormCentre;
+    };
+    QList<TSeen> seen;
+    {
+        TQuarvelForm form; // its own questions, as the user meets them
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            form.move(form.pos() + QPoint(150, 100)); // where a window manager puts it
+            QApplication::processEvents();
+            seen.append({ box->windowTitle(), box->frameGeometry().center(), form.frameGeometry().center() });
+            for (QAbstractButton *button : box->buttons())
+                if (button->text() == QStringLiteral("Нет"))
+                    QTest::mouseClick(button, Qt::LeftButton);
+        });
+        answer.start(20);
+        form.show();
+        QApplication::setActiveWindow(&form);
+        QTRY_COMPARE_WITH_TIMEOUT(seen.size(), 2, 5000);
+        answer.stop();
+        EXPECT_FALSE(QApplication::activeModalWidget());
+    }
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_EQ(seen[0].Title, QStringLiteral("Проверка обновлений"));
+    EXPECT_EQ(seen[1].Title, QStringLiteral("Запрос"));
+    for (const TSeen &question : seen) {
+        EXPECT_LE((question.BoxCentre - question.FormCentre).manhattanLength(), 2)
+            << question.Title.toStdString() << ": " << question.BoxCentre.x() << "," << question.BoxCentre.y()
+            << " against " << question.FormCentre.x() << "," << question.FormCentre.y();
+    }
+    QFile::remove(MyApp->Settings->AppDataFileName());
+    delete MyApp;
+    MyApp = nullptr;
+}
+
+namespace {
+
+const char *const DamagedLibrary = R"(<library>
+  <groups>
+    <group name="Series 1"><led name="Sound"/><led name="Broken"/><led name="Cracked"/></group>
+  </groups>
+  <leds>
+    <led Name="Sound">
+      <curve-lux-current filename="curves\fi.spl"/>
+      <bins><bin name="S1" value="100"/></bins>
+    </led>
+    <led Name="Broken">
+      <curve-lux-current filename="curves\broken.spl"/>
+      <bins><bin name="B1" value="100"/></bins>
+    </led>
+    <led Name="Cracked">
+      <curve-lux-current filename="curves\fi.spl"/>
+      <curve-current-voltage filename="curves\cracked.spl"/>
+      <bins><bin name="C1" value="100"/></bins>
+    </led>
+  </leds>
+</library>)";
+
+} // namespace
+
+// An LED whose curve cell is damaged: the fast search tells the user what the
+// arrows tell, once per LED and error however often the name is typed.
+TEST(MainFormDamagedData, FastSearchShowsTheDataErrorOnce)
+{
+    TempDir dir;
+    OpenTestData(dir,
+        { { QStringLiteral("bins.xml"), DamagedLibrary },
+            { QStringLiteral("curves\\fi.spl"), CurveFile({ { 0, 0 }, { 350, 100 }, { 1000, 240 } }) },
+            { QStringLiteral("curves\\broken.spl"), "ZTpl2 this is no curve" },
+            { QStringLiteral("curves\\cracked.spl"), "ZTpl1 cut short" } });
+    QStringList messages;
+    const TUserMessageHandler previous = SetUserMessageHandler([&](const QString &text) { messages << text; });
+    {
+        TQuarvelForm form;
+        form.SelectLED(QStringLiteral("Sound"), QString());
+        ASSERT_TRUE(messages.isEmpty());
+
+        const auto typeLine = [&](const QString &line) {
+            QTest::keyClick(&form, line[0].toLatin1());
+            QTest::keyClicks(form.editFastSearch, line.mid(1));
+        };
+        typeLine(QStringLiteral("Broken"));
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].contains(QStringLiteral("(Broken)"))) << messages[0].toStdString();
+        EXPECT_TRUE(messages[0].contains(QStringLiteral("broken.spl"))) << messages[0].toStdString();
+        EXPECT_EQ(form.editFastSearch->palette().color(QPalette::Base), QColor(0xFF, 0xE0, 0xE0));
+        // Typed again after the name was erased: nothing new to tell.
+        form.editFastSearch->selectAll();
+        QTest::keyClick(form.editFastSearch, Qt::Key_Backspace);
+        QTest::keyClicks(form.editFastSearch, QStringLiteral("Broken 100"));
+        QTest::keyClick(form.editFastSearch, Qt::Key_Escape);
+        typeLine(QStringLiteral("broken"));
+        EXPECT_EQ(messages.size(), 1);
+        // Another LED's damaged cell is news.
+        form.editFastSearch->selectAll();
+        QTest::keyClicks(form.editFastSearch, QStringLiteral("Cracked"));
+        ASSERT_EQ(messages.size(), 2);
+        EXPECT_TRUE(messages[1].contains(QStringLiteral("cracked.spl"))) << messages[1].toStdString();
+        QTest::keyClick(form.editFastSearch, Qt::Key_Escape);
+
+        // The arrows tell of the same LED and cell.
+        form.SelectLED(QStringLiteral("Sound"), QString());
+        QTest::mouseClick(form.NextLEDBtn, Qt::LeftButton);
+        ASSERT_EQ(messages.size(), 3);
+        EXPECT_TRUE(messages[2].contains(QStringLiteral("(Broken)"))) << messages[2].toStdString();
+        EXPECT_TRUE(messages[2].contains(QStringLiteral("broken.spl"))) << messages[2].toStdString();
+    }
+    SetUserMessageHandler(previous);
+    ResetGlobalDataForTesting();
 }

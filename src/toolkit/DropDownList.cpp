@@ -3,10 +3,13 @@
 TDropDownList::TDropDownList(QWidget *parent)
     : QComboBox(parent)
 {
+    connect(this, &QComboBox::activated, this, &TDropDownList::EmitCloseUp);
 }
 
 void TDropDownList::showPopup()
 {
+    // A close-up still on its way belongs to the previous opening.
+    EmitCloseUp();
     emit dropDown();
     FDropped = true;
     QComboBox::showPopup();
@@ -20,5 +23,17 @@ void TDropDownList::hidePopup()
     if (!FDropped)
         return;
     FDropped = false;
+    // A pick becomes current only after the popup has closed, and is then
+    // announced by activated(); a list closed without a pick (Escape, a click
+    // elsewhere) hears nothing more, so the next turn of the event loop tells.
+    FCloseUpPending = true;
+    QMetaObject::invokeMethod(this, &TDropDownList::EmitCloseUp, Qt::QueuedConnection);
+}
+
+void TDropDownList::EmitCloseUp()
+{
+    if (!FCloseUpPending)
+        return;
+    FCloseUpPending = false;
     emit closeUp();
 }

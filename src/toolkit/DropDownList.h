@@ -17,9 +17,13 @@ public:
 signals:
     // Before the list opens.
     void dropDown();
-    // After the list has closed, whether or not an item was chosen.
+    // After the list has closed, whether or not an item was chosen; an item
+    // picked with the mouse or the keyboard is already the current one.
     void closeUp();
 
 private:
+    void EmitCloseUp();
+
     bool FDropped = false;
+    bool FCloseUpPending = false;
 };

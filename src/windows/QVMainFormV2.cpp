@@ -50,6 +50,8 @@ namespace {
 constexpr int CanvasWidth = 360;
 constexpr int CanvasHeight = 252;
 constexpr int TagsPanelHeight = 20;
+// The tags row holds the prompt and a stretch; the LED's tags follow them.
+constexpr int FirstTagItem = 2;
 
 constexpr QRect MainResultRect(0, 4, CanvasWidth, 28);
 constexpr QRect SecondResultRect(0, 32, CanvasWidth, 18);
@@ -86,10 +88,43 @@ const QString SummatorName = QStringLiteral("FormSummator");
 const QString GraphsName = QStringLiteral("FormGraphs");
 const QString SummaryName = QStringLiteral("LedSummary");
 
+// Keeps a question centred on its window while it is open. A window manager
+// places a new window only after it is shown, and the first questions come as
+// soon as it is: centred once, they would stay where the window was before it
+// was placed (the screen's top left corner).
+class TCentredOnOwner : public QObject
+{
+public:
+    TCentredOnOwner(QWidget *box, QWidget *owner)
+        : QObject(box)
+        , FBox(box)
+        , FOwner(owner)
+    {
+        owner->installEventFilter(this);
+    }
+    ~TCentredOnOwner() override { FOwner->removeEventFilter(this); }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == FOwner && FBox->isVisible()
+            && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+            QRect frame = FBox->frameGeometry();
+            frame.moveCenter(FOwner->frameGeometry().center());
+            FBox->move(frame.topLeft());
+        }
+        return false;
+    }
+
+private:
+    QWidget *FBox;
+    QWidget *FOwner;
+};
+
 bool DefaultAskYesNo(QWidget *owner, const QString &title, const QString &text)
 {
     // The answers in the interface's language, whatever translations Qt has.
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, owner);
+    new TCentredOnOwner(&box, owner);
     QPushButton *yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
     box.setDefaultButton(yes);
     box.setEscapeButton(box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole));
@@ -467,8 +502,10 @@ void TQuarvelForm::RefreshAfterBinChange()
         frmCurrent->setVisible(calculable);
         frmTemp->setVisible(tempShown);
         cbUseTemp->setVisible(tempShown);
-        // A check box the user cannot see must not keep every result blank.
-        if (!tempShown && cbUseTemp->isChecked()) {
+        // A check box the user cannot see must not keep every result blank. An
+        // LED with a temperature curve keeps the user's choice even while it has
+        // no bin yet: the refresh on the way to its bin would lose it.
+        if (!led.HasTempCurve() && cbUseTemp->isChecked()) {
             cbUseTemp->setChecked(false);
             frmTemp->SetInputOn(false);
         }
@@ -479,7 +516,9 @@ void TQuarvelForm::RefreshAfterBinChange()
         frmCurrent->SetStep(CurrentSliderStep(led.MaxCurrent()));
         frmTemp->SetMin(led.MinTemp());
         frmTemp->SetMax(led.MaxTemp());
-        if (!frmCurrent->HasValue())
+        // Only an LED that computes has a nominal current: the "0" of the empty
+        // range before the first LED would stay valid and show no result.
+        if (calculable && !frmCurrent->HasValue())
             frmCurrent->SetValue(led.NominalCurrent());
         // A switched-off temperature shows the binning temperature; what counts is
         // the value the user gets back on switching it on.
@@ -503,12 +542,17 @@ void TQuarvelForm::UpdateMenuState()
 
 void TQuarvelForm::RefreshTags()
 {
-    for (TQVTagControl *tag : TagsPanel->findChildren<TQVTagControl *>(Qt::FindDirectChildrenOnly))
-        delete tag;
+    // The previous LED's tags go with the gaps between them, or the gaps pile up
+    // and push the row off the panel.
+    auto *row = static_cast<QHBoxLayout *>(TagsPanel->layout());
+    while (row->count() > FirstTagItem) {
+        QLayoutItem *item = row->takeAt(FirstTagItem);
+        delete item->widget();
+        delete item;
+    }
     const TLedData *data = FMainLED->Data();
     if (!data)
         return;
-    auto *row = static_cast<QHBoxLayout *>(TagsPanel->layout());
     for (const TLedTag &tag : data->Tags) {
         if (tag.Implied)
             continue;
@@ -616,8 +660,14 @@ bool TQuarvelForm::ApplyFastSearch(const QString &text)
         TLED work(QString(), TLED::TDataFile::Optional);
         ParseLedLine(text, work, record);
     } catch (const Exception &e) {
-        // A record that cannot be bound is a line that names nothing usable.
+        // The line names an LED whose data cannot be read. The user hears of it
+        // as the arrows would tell, once per LED and error, not at every keystroke.
         DebugMessage(QStringLiteral("Fast search: ") + e.Message());
+        const QString key = record.Ident + QLatin1Char('\n') + e.Message();
+        if (!FReportedDataErrors.contains(key)) {
+            FReportedDataErrors.insert(key);
+            ShowUserMessage(e.Message());
+        }
         return false;
     }
     if (!RecordFound(record))
@@ -643,8 +693,11 @@ bool TQuarvelForm::ApplyFastSearch(const QString &text)
                     frmTemp->SetInputOn(false);
                 }
             }
-        } else if (FMainLED->Data() != before) {
-            FMainLED->SetBin(record.BinName);
+        } else if (const TLedData *data = FMainLED->Data(); data && (data != before || FShownBin.isEmpty())) {
+            // No usable bin in the line: the default bin, unless the LED already
+            // shows a bin of its own. A name passes through others as it is typed
+            // ("...-W" on the way to "...-WW"); none of them may leave it binless.
+            FMainLED->SetBin(data->HighestKnownBinName());
             RefreshAfterBinChange();
         }
     });

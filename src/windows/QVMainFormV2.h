@@ -8,6 +8,7 @@
 #include "app/ResMgrMainForm.h"
 #include "windows/MainFormModel.h"
 
+#include <QSet>
 
 #include <functional>
 #include <memory>
@@ -150,6 +151,7 @@ private:
     std::unique_ptr<TImageList> FWarnings;
     QWidget *FCanvas = nullptr;
     QString FShownBin; // the bin LedBinLabel shows; empty for none
+    QSet<QString> FReportedDataErrors; // the LED and error pairs the fast search has shown
     bool FFirstActivationDone = false;
     bool FReopenSideWindows = true;
     bool FFirstShowDone = false;
