@@ -84,8 +84,7 @@ TEST(ScaledView, InvalidBoxesRaise)
         { 10, 90, 0, 0, 90, 90, 100, 1 }, // one pixel row
         { 10, 90, 5, 0, 90, 10, 5, 1 }, // equal x values
         { 10, 90, 0, 1, 90, 10, 100, 1 }, // equal y values
-        { 10, 90, nan, 0, 90, 10, 100, 1 },
-        {}, // as created
+        { 10, 90, nan, 0, 90, 10, 100, 1 }, {}, // as created
     };
     for (const TCoordBox &box : boxes) {
         EXPECT_FALSE(box.IsValid());

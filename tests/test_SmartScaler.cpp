@@ -126,7 +126,7 @@ TEST(Resampler, KernelsKeepFlatAreasAndScaleOneIsExact)
     const QImage checker = Checker(40, 30, 1);
     for (TResampleKernel kernel : { TResampleKernel::Box, TResampleKernel::Linear, TResampleKernel::Cubic }) {
         SCOPED_TRACE(int(kernel));
-        for (QSize size : { QSize(5, 3), QSize(37, 23), QSize(111, 80) }) {
+        for (QSize size : { QSize(5, 3), QSize(9, 5), QSize(37, 23), QSize(111, 80) }) {
             const QImage out = ResampleImage(flat, flat.rect(), size, kernel);
             ASSERT_EQ(out.size(), size);
             for (int y = 0; y < size.height(); ++y)

@@ -1,9 +1,18 @@
 #include "digitizer/Resampler.h"
 
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -54,13 +63,15 @@ struct TTaps
     std::vector<int16_t> Weights;
 };
 
-TTaps MakeTaps(int sourceLength, int outputLength, TResampleKernel kernel)
+// `sourceExtent` is the length the source stands for in its own samples: its
+// sample count, or less when its last sample averages a partial block.
+TTaps MakeTaps(int sourceLength, double sourceExtent, int outputLength, TResampleKernel kernel)
 {
     TTaps taps;
     taps.First.resize(outputLength);
     taps.Count.resize(outputLength);
     taps.Offset.resize(outputLength);
-    const double scale = double(outputLength) / sourceLength;
+    const double scale = outputLength / sourceExtent;
     const double filterScale = std::min(scale, 1.0);
     const double support = KernelSupport(kernel) / filterScale;
     std::vector<double> weights;
@@ -120,14 +131,39 @@ inline uint8_t ClampToByte(int value)
 #endif
 
 // One output row's vertical pass: the weighted sum of `count` source rows of
-// `bytes` bytes each, back to bytes.
+// `bytes` bytes each, back to bytes. With SSE2, two rows per step through
+// 16-bit products.
 QV_VECTOR_CLONES
-void VerticalPass(const uint8_t *const *rows, const int16_t *weights, int count, int bytes, int32_t *sums,
-    uint8_t *out)
+void VerticalPass(const uint8_t *const *rows, const int16_t *weights, int count, int bytes, int32_t *sums, uint8_t *out)
 {
     for (int j = 0; j < bytes; ++j)
         sums[j] = 0;
-    for (int k = 0; k < count; ++k) {
+    int k = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    const int wide = bytes & ~15;
+    for (; k + 1 < count; k += 2) {
+        const uint8_t *a = rows[k], *b = rows[k + 1];
+        const __m128i w
+            = _mm_set1_epi32(int32_t(uint16_t(weights[k])) | int32_t(uint32_t(uint16_t(weights[k + 1])) << 16));
+        for (int j = 0; j < wide; j += 16) {
+            const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i *>(a + j));
+            const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + j));
+            const __m128i lo = _mm_unpacklo_epi8(va, vb), hi = _mm_unpackhi_epi8(va, vb);
+            __m128i *s = reinterpret_cast<__m128i *>(sums + j);
+            _mm_storeu_si128(s, _mm_add_epi32(_mm_loadu_si128(s), _mm_madd_epi16(_mm_unpacklo_epi8(lo, zero), w)));
+            _mm_storeu_si128(
+                s + 1, _mm_add_epi32(_mm_loadu_si128(s + 1), _mm_madd_epi16(_mm_unpackhi_epi8(lo, zero), w)));
+            _mm_storeu_si128(
+                s + 2, _mm_add_epi32(_mm_loadu_si128(s + 2), _mm_madd_epi16(_mm_unpacklo_epi8(hi, zero), w)));
+            _mm_storeu_si128(
+                s + 3, _mm_add_epi32(_mm_loadu_si128(s + 3), _mm_madd_epi16(_mm_unpackhi_epi8(hi, zero), w)));
+        }
+        for (int j = wide; j < bytes; ++j)
+            sums[j] += weights[k] * int32_t(a[j]) + weights[k + 1] * int32_t(b[j]);
+    }
+#endif
+    for (; k < count; ++k) {
         const uint8_t *row = rows[k];
         const int32_t w = weights[k];
         for (int j = 0; j < bytes; ++j)
@@ -137,22 +173,52 @@ void VerticalPass(const uint8_t *const *rows, const int16_t *weights, int count,
         out[j] = ClampToByte(sums[j]);
 }
 
-QV_VECTOR_CLONES
+// The horizontal pass: each output pixel from its taps of the row, four
+// channels at once. With SSE2, two taps per step through 16-bit products.
 void HorizontalPass(const uint8_t *row, const TTaps &taps, int width, bool premultiplied, uint32_t *out)
 {
     for (int x = 0; x < width; ++x) {
         const uint8_t *p = row + size_t(taps.First[x]) * 4;
         const int16_t *w = taps.Weights.data() + taps.Offset[x];
         const int count = taps.Count[x];
-        int32_t s0 = 0, s1 = 0, s2 = 0, s3 = 0;
-        for (int k = 0; k < count; ++k, p += 4) {
-            const int32_t wk = w[k];
-            s0 += wk * p[0];
-            s1 += wk * p[1];
-            s2 += wk * p[2];
-            s3 += wk * p[3];
+        int32_t s[4];
+        int k = 0;
+#ifdef __SSE2__
+        const __m128i zero = _mm_setzero_si128();
+        __m128i sum = _mm_setzero_si128();
+        for (; k + 1 < count; k += 2, p += 8) {
+            // b0 b1 g0 g1 r0 r1 a0 a1 as 16-bit values, times w0 w1 pairwise.
+            const __m128i pixels = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p));
+            const __m128i paired = _mm_unpacklo_epi8(_mm_unpacklo_epi8(pixels, _mm_srli_si128(pixels, 4)), zero);
+            const __m128i weights
+                = _mm_set1_epi32(int32_t(uint16_t(w[k])) | int32_t(uint32_t(uint16_t(w[k + 1])) << 16));
+            sum = _mm_add_epi32(sum, _mm_madd_epi16(paired, weights));
         }
-        uint8_t b = ClampToByte(s0), g = ClampToByte(s1), r = ClampToByte(s2), a = ClampToByte(s3);
+        if (k < count) {
+            const __m128i pixel = _mm_unpacklo_epi16(
+                _mm_unpacklo_epi8(
+                    _mm_cvtsi32_si128(int32_t(p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24)), zero),
+                zero);
+            sum = _mm_add_epi32(sum, _mm_madd_epi16(pixel, _mm_set1_epi32(int32_t(uint16_t(w[k])))));
+        }
+        if (!premultiplied) {
+            __m128i v = _mm_srai_epi32(_mm_add_epi32(sum, _mm_set1_epi32(WeightOne / 2)), WeightBits);
+            v = _mm_packs_epi32(v, v);
+            out[x] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(v, v)));
+            continue;
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(s), sum);
+#else
+        s[0] = s[1] = s[2] = s[3] = 0;
+        for (; k < count; ++k, p += 4) {
+            const int32_t wk = w[k];
+            s[0] += wk * p[0];
+            s[1] += wk * p[1];
+            s[2] += wk * p[2];
+            s[3] += wk * p[3];
+        }
+#endif
+        uint8_t b = ClampToByte(s[0]), g = ClampToByte(s[1]), r = ClampToByte(s[2]), a = ClampToByte(s[3]);
         if (premultiplied) {
             // The cubic's overshoot must not leave a colour above its alpha.
             b = std::min(b, a);
@@ -163,31 +229,197 @@ void HorizontalPass(const uint8_t *row, const TTaps &taps, int width, bool premu
     }
 }
 
+// Strong reductions first average blocks of whole pixels, down to at most
+// twice the output size: the kernel then spans a few samples instead of
+// dozens, at a cost of one pass over the source. The result differs from the
+// kernel alone only by the box's slight softening.
+constexpr int ReducingGap = 2;
+
+struct TReduced
+{
+    QImage Picture;
+    QRect Part;
+    double ExtentX, ExtentY;
+};
+
+// Column sums of `count` rows of `bytes` bytes.
+template<typename TSum> QV_VECTOR_CLONES void SumRows(const uint8_t *const *rows, int count, int bytes, TSum *sums)
+{
+    const uint8_t *first = rows[0];
+    if (count >= 2) {
+        const uint8_t *second = rows[1];
+        for (int j = 0; j < bytes; ++j)
+            sums[j] = TSum(TSum(first[j]) + second[j]);
+    } else {
+        for (int j = 0; j < bytes; ++j)
+            sums[j] = first[j];
+    }
+    for (int k = 2; k < count; ++k) {
+        const uint8_t *row = rows[k];
+        for (int j = 0; j < bytes; ++j)
+            sums[j] = TSum(sums[j] + row[j]);
+    }
+}
+
+// Blocks of up to this many pixels are summed in 16 bits (and divided by a
+// 16-bit multiplication that is exact for flat areas).
+constexpr int MaxShortBlock = 64;
+
+void ReduceRows(const QImage &picture, const QRect &part, int fx, int fy, uint8_t *outBits, qsizetype outLine,
+    int outWidth, int firstRow, int endRow)
+{
+    const int bytes = part.width() * 4;
+    const bool shortSums = fx * fy <= MaxShortBlock;
+    std::vector<uint32_t> sums(shortSums ? 0 : bytes);
+    std::vector<uint16_t> shorts(shortSums ? bytes + 8 : 0);
+    std::vector<const uint8_t *> sourceRows;
+    for (int r = firstRow; r < endRow; ++r) {
+        const int top = part.top() + r * fy;
+        const int rows = std::min(fy, part.bottom() + 1 - top);
+        uint8_t *target = outBits + r * outLine;
+        sourceRows.resize(rows);
+        for (int k = 0; k < rows; ++k)
+            sourceRows[k] = picture.constScanLine(top + k) + size_t(part.left()) * 4;
+        if (shortSums) {
+            SumRows(sourceRows.data(), rows, bytes, shorts.data());
+            // Rounded up, so (sum + count / 2) * reciprocal / 2^16 never falls below the mean.
+            const auto reciprocalOf = [](int count) { return (65536u + uint32_t(count) - 1) / uint32_t(count); };
+            const uint32_t fullReciprocal = reciprocalOf(fx * rows);
+            int x = 0;
+#ifdef __SSE2__
+            if (fx == 2) {
+                // Two output pixels per step from four summed pixels.
+                const __m128i half = _mm_set1_epi16(int16_t(2 * rows / 2));
+                const __m128i reciprocal = _mm_set1_epi16(int16_t(uint16_t(fullReciprocal)));
+                for (; 2 * (x + 2) <= part.width(); x += 2) {
+                    const __m128i *p = reinterpret_cast<const __m128i *>(shorts.data() + size_t(x) * 8);
+                    const __m128i a = _mm_loadu_si128(p), b = _mm_loadu_si128(p + 1);
+                    const __m128i pairs = _mm_add_epi16(_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b));
+                    const __m128i mean = _mm_mulhi_epu16(_mm_add_epi16(pairs, half), reciprocal);
+                    _mm_storel_epi64(reinterpret_cast<__m128i *>(target + x * 4), _mm_packus_epi16(mean, mean));
+                }
+            }
+#endif
+            for (; x < outWidth; ++x) {
+                const int columns = std::min(fx, part.width() - x * fx);
+                const int count = columns * rows;
+                const uint16_t *p = shorts.data() + size_t(x) * fx * 4;
+                const uint32_t reciprocal = columns == fx ? fullReciprocal : reciprocalOf(count);
+#ifdef __SSE2__
+                __m128i sum = _mm_set1_epi16(int16_t(count / 2));
+                for (int k = 0; k < columns; ++k, p += 4)
+                    sum = _mm_add_epi16(sum, _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p)));
+                // A lone pixel (a corner block) is its own mean; 2^16 does not fit the multiplier.
+                const __m128i mean
+                    = count == 1 ? sum : _mm_mulhi_epu16(sum, _mm_set1_epi16(int16_t(uint16_t(reciprocal))));
+                const int packed = _mm_cvtsi128_si32(_mm_packus_epi16(mean, mean));
+                std::memcpy(target + x * 4, &packed, 4);
+#else
+                uint32_t s[4] = { uint32_t(count / 2), uint32_t(count / 2), uint32_t(count / 2), uint32_t(count / 2) };
+                for (int k = 0; k < columns; ++k, p += 4)
+                    for (int c = 0; c < 4; ++c)
+                        s[c] += p[c];
+                for (int c = 0; c < 4; ++c)
+                    target[x * 4 + c] = uint8_t((s[c] * reciprocal) >> 16);
+#endif
+            }
+            continue;
+        }
+        SumRows(sourceRows.data(), rows, bytes, sums.data());
+        const auto reciprocalOf = [](uint64_t count) { return ((uint64_t(1) << 32) + count - 1) / count; };
+        const uint64_t fullReciprocal = reciprocalOf(uint64_t(fx) * rows);
+        for (int x = 0; x < outWidth; ++x) {
+            const int columns = std::min(fx, part.width() - x * fx);
+            const uint64_t count = uint64_t(columns) * rows;
+            const uint64_t reciprocal = columns == fx ? fullReciprocal : reciprocalOf(count);
+            const uint32_t *p = sums.data() + size_t(x) * fx * 4;
+            uint64_t s[4] = { count / 2, count / 2, count / 2, count / 2 };
+            for (int k = 0; k < columns; ++k, p += 4)
+                for (int c = 0; c < 4; ++c)
+                    s[c] += p[c];
+            for (int c = 0; c < 4; ++c)
+                target[x * 4 + c] = uint8_t((s[c] * reciprocal) >> 32);
+        }
+    }
+}
+
+// Runs work(first, end) over [0, count) in strips, on Qt's thread pool and
+// this thread together.
+template<typename TWork> void InStrips(int count, int64_t costPerItem, TWork work)
+{
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int threads = std::max(1, std::min(pool->maxThreadCount(), QThread::idealThreadCount()));
+    // Small jobs are not worth a thread.
+    const int strips = int(std::clamp<int64_t>(int64_t(count) * costPerItem / (1 << 18), 1, threads));
+    if (strips <= 1) {
+        work(0, count);
+        return;
+    }
+    QSemaphore done;
+    for (int s = 1; s < strips; ++s) {
+        const int first = int(int64_t(count) * s / strips), end = int(int64_t(count) * (s + 1) / strips);
+        pool->start([&work, &done, first, end] {
+            work(first, end);
+            done.release();
+        });
+    }
+    work(0, int(int64_t(count) / strips));
+    done.acquire(strips - 1);
+}
+
+TReduced Reduce(const QImage &picture, const QRect &part, QSize size)
+{
+    const int fx = std::max(1, part.width() / (ReducingGap * size.width()));
+    const int fy = std::max(1, part.height() / (ReducingGap * size.height()));
+    if (fx == 1 && fy == 1)
+        return { picture, part, double(part.width()), double(part.height()) };
+    const QSize reduced((part.width() + fx - 1) / fx, (part.height() + fy - 1) / fy);
+    QImage out(reduced, picture.format());
+    if (out.isNull())
+        return { picture, part, double(part.width()), double(part.height()) };
+    // Taken before the threads start: bits() may detach.
+    uint8_t *const outBits = out.bits();
+    const qsizetype outLine = out.bytesPerLine();
+    InStrips(reduced.height(), int64_t(part.width()) * fy,
+        [&](int first, int end) { ReduceRows(picture, part, fx, fy, outBits, outLine, reduced.width(), first, end); });
+    return { out, out.rect(), double(part.width()) / fx, double(part.height()) / fy };
+}
+
 } // namespace
 
 QImage ResampleImage(const QImage &picture, const QRect &source, QSize size, TResampleKernel kernel)
 {
-    const QRect part = source & picture.rect();
-    if (part.isEmpty() || size.isEmpty())
+    const QRect whole = source & picture.rect();
+    if (whole.isEmpty() || size.isEmpty())
         return QImage();
     const bool premultiplied = picture.format() == QImage::Format_ARGB32_Premultiplied;
     QImage result(size, premultiplied ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     if (result.isNull())
         return result;
 
-    const TTaps columns = MakeTaps(part.width(), size.width(), kernel);
-    const TTaps rows = MakeTaps(part.height(), size.height(), kernel);
+    const TReduced reduced = Reduce(picture, whole, size);
+    const QImage &from = reduced.Picture;
+    const QRect part = reduced.Part;
+    const TTaps columns = MakeTaps(part.width(), reduced.ExtentX, size.width(), kernel);
+    const TTaps rows = MakeTaps(part.height(), reduced.ExtentY, size.height(), kernel);
     const int bytes = part.width() * 4;
-    std::vector<int32_t> sums(bytes);
-    std::vector<uint8_t> line(bytes);
-    std::vector<const uint8_t *> sourceRows;
-    for (int y = 0; y < size.height(); ++y) {
-        const int count = rows.Count[y];
-        sourceRows.resize(count);
-        for (int k = 0; k < count; ++k)
-            sourceRows[k] = picture.constScanLine(part.top() + rows.First[y] + k) + size_t(part.left()) * 4;
-        VerticalPass(sourceRows.data(), rows.Weights.data() + rows.Offset[y], count, bytes, sums.data(), line.data());
-        HorizontalPass(line.data(), columns, size.width(), premultiplied, reinterpret_cast<uint32_t *>(result.scanLine(y)));
-    }
+    uint8_t *const resultBits = result.bits();
+    const qsizetype resultLine = result.bytesPerLine();
+    const int64_t costPerRow = int64_t(bytes) * (rows.Weights.size() / size.height() + 1);
+    InStrips(size.height(), costPerRow, [&](int firstRow, int endRow) {
+        std::vector<int32_t> sums(bytes);
+        std::vector<uint8_t> line(bytes);
+        std::vector<const uint8_t *> sourceRows;
+        for (int y = firstRow; y < endRow; ++y) {
+            const int count = rows.Count[y];
+            sourceRows.resize(count);
+            for (int k = 0; k < count; ++k)
+                sourceRows[k] = from.constScanLine(part.top() + rows.First[y] + k) + size_t(part.left()) * 4;
+            VerticalPass(
+                sourceRows.data(), rows.Weights.data() + rows.Offset[y], count, bytes, sums.data(), line.data());
+            HorizontalPass(line.data(), columns, size.width(), premultiplied,
+                reinterpret_cast<uint32_t *>(resultBits + y * resultLine));
+        }
+    });
     return result;
 }

@@ -1,7 +1,7 @@
 #include "digitizer/ScaledImage.h"
 
-#include "library/BitmapLoader.h"
 #include "app/FileStreamW.h"
+#include "library/BitmapLoader.h"
 
 #include <QMouseEvent>
 #include <QPainter>

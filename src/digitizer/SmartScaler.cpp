@@ -32,8 +32,7 @@ void TSmartScaler::Scale(const QImage &picture, const QRect &source, bool fast, 
     ScaleAt(picture, source, fast ? 0 : DefaultQuality, outputHeight, outputWidth);
 }
 
-void TSmartScaler::ScaleAt(const QImage &picture, const QRect &source, int quality, int outputHeight,
-    int outputWidth)
+void TSmartScaler::ScaleAt(const QImage &picture, const QRect &source, int quality, int outputHeight, int outputWidth)
 {
     if (FHasSource && FSourceKey == picture.cacheKey() && FSourceRect == source && FOutputWidth == outputWidth
         && FOutputHeight == outputHeight && FQuality >= quality)
@@ -43,8 +42,8 @@ void TSmartScaler::ScaleAt(const QImage &picture, const QRect &source, int quali
     FOutputRect = QRect();
     const TScaleGeometry geometry = MapSourceOntoOutput(picture.size(), source, QSize(outputWidth, outputHeight));
     if (!geometry.Crop.isEmpty()) {
-        const QImage::Format format = picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                                : QImage::Format_RGB32;
+        const QImage::Format format
+            = picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
         if (quality <= 0) {
             FOutput = QImage(geometry.Target.size(), format);
             FOutput.fill(Qt::transparent);

@@ -15,8 +15,8 @@ QRectF MarkerBox(QPoint at, int size)
 
 } // namespace
 
-void DrawMarker(QPainter &canvas, const TMarkerStyle &style, QPoint at, const QRect &client,
-    const QString &labelX, const QString &labelY)
+void DrawMarker(QPainter &canvas, const TMarkerStyle &style, QPoint at, const QRect &client, const QString &labelX,
+    const QString &labelY)
 {
     const uint8_t type = style.PointType;
     if (type < 1 || type > 6)
