@@ -5,15 +5,9 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPainterPathStroker>
 
-namespace {
-
-QRectF MarkerBox(QPoint at, int size)
-{
-    return QRectF(at.x() - size, at.y() - size, 2.0 * size, 2.0 * size);
-}
-
-} // namespace
+#include <algorithm>
 
 void DrawMarker(QPainter &canvas, const TMarkerStyle &style, QPoint at, const QRect &client, const QString &labelX,
     const QString &labelY)
@@ -21,38 +15,44 @@ void DrawMarker(QPainter &canvas, const TMarkerStyle &style, QPoint at, const QR
     const uint8_t type = style.PointType;
     if (type < 1 || type > 6)
         return;
-    canvas.save();
-    canvas.setRenderHint(QPainter::Antialiasing, false);
-    QPen pen(style.Color, style.PenWidth, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
-    canvas.setPen(pen);
-    canvas.setBrush(Qt::NoBrush);
-    // One path per marker: XOR then inverts every pixel once, also where lines cross.
-    if (style.XorMode)
-        canvas.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    // Pixel centres lie at +0.5: a one-pixel line then covers exactly its pixels.
+    const QPointF c(at.x() + 0.5, at.y() + 0.5);
+    const double s = style.Size;
+    const QRectF box(c.x() - s, c.y() - s, 2 * s, 2 * s);
     QPainterPath path;
-    const int s = style.Size;
     switch (type) {
     case 1:
-        path.addRect(MarkerBox(at, s));
+        path.addRect(box);
         break;
     case 2:
-        path.moveTo(at.x() - s, at.y());
-        path.lineTo(at.x() + s, at.y());
-        path.moveTo(at.x(), at.y() - s);
-        path.lineTo(at.x(), at.y() + s);
+        path.moveTo(c.x() - s, c.y());
+        path.lineTo(c.x() + s, c.y());
+        path.moveTo(c.x(), c.y() - s);
+        path.lineTo(c.x(), c.y() + s);
         break;
     case 4:
-        path.addEllipse(MarkerBox(at, s));
+        path.addEllipse(box);
         break;
-    default: // 3, 5, 6: guide lines to the left and bottom edges, and the square
-        path.moveTo(client.left(), at.y());
-        path.lineTo(at);
-        path.lineTo(at.x(), client.top() + client.height());
+    default: // 3, 5, 6: guide lines from the left edge and to the bottom edge, and the square
+        path.moveTo(client.left() + 0.5, c.y());
+        path.lineTo(c);
+        path.lineTo(c.x(), client.top() + client.height() + 0.5);
         if (s > 0)
-            path.addRect(MarkerBox(at, s));
+            path.addRect(box);
         break;
     }
-    canvas.strokePath(path, pen);
+    // The pen's outline as one area: the XOR pen then inverts every pixel
+    // once, also where lines cross or the guide lines meet the square.
+    QPainterPathStroker stroker;
+    stroker.setWidth(std::max(1, style.PenWidth));
+    stroker.setCapStyle(Qt::SquareCap);
+    stroker.setJoinStyle(Qt::MiterJoin);
+    const QPainterPath outline = stroker.createStroke(path).simplified();
+    canvas.save();
+    canvas.setRenderHint(QPainter::Antialiasing, false);
+    if (style.XorMode)
+        canvas.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    canvas.fillPath(outline, style.Color);
     canvas.restore();
 
     if (type == 5 || type == 6) {
