@@ -79,7 +79,7 @@ void BM_ScalerFullQuality(benchmark::State &state)
 {
     TScaledView view;
     view.SetZoom(FitZoom());
-    const QRect visible = view.VisibleRect(Client);
+    const QRectF visible = view.VisibleArea(Client);
     TSmartScaler scaler;
     for (auto _ : state) {
         scaler.Forget();
@@ -93,7 +93,7 @@ void BM_QImageScaledSmooth(benchmark::State &state)
 {
     TScaledView view;
     view.SetZoom(FitZoom());
-    const TScaleGeometry geometry = MapSourceOntoOutput(Picture().size(), view.VisibleRect(Client), Client);
+    const TScaleGeometry geometry = MapSourceOntoOutput(Picture().size(), view.VisibleArea(Client), Client);
     const QImage crop = Picture().copy(geometry.Crop);
     for (auto _ : state) {
         const QImage scaled = crop.scaled(geometry.Target.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

@@ -2,12 +2,14 @@
 // own, and the part of the view that lies outside the picture.
 
 #include "digitizer/Resampler.h"
+#include "digitizer/ScaledView.h"
 #include "digitizer/SmartScaler.h"
 
 #include <QPainter>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sys/resource.h>
 
 namespace {
@@ -35,7 +37,7 @@ TEST(SmartScaler, CacheRule)
     QImage picture = Checker(200, 100, 10);
     TSmartScaler scaler;
     EXPECT_EQ(scaler.DefaultQuality, 3);
-    const QRect source(0, 0, 200, 100);
+    const QRectF source(0, 0, 200, 100);
     scaler.Scale(picture, source, false, 50, 100);
     EXPECT_EQ(scaler.Quality(), 3);
     const qint64 first = scaler.Output().cacheKey();
@@ -86,21 +88,66 @@ TEST(SmartScaler, OnlyThePartInsideThePictureIsScaled)
     // 50 pixels left of and 25 above it, onto 400 x 200: the picture fills the
     // middle quarter.
     const QImage picture = Checker(100, 50, 5);
-    const TScaleGeometry geometry = MapSourceOntoOutput(picture.size(), QRect(-50, -25, 200, 100), QSize(400, 200));
+    const TScaleGeometry geometry = MapSourceOntoOutput(picture.size(), QRectF(-50, -25, 200, 100), QSize(400, 200));
     EXPECT_EQ(geometry.Crop, QRect(0, 0, 100, 50));
     EXPECT_EQ(geometry.Target, QRect(100, 50, 200, 100));
     // Wholly outside: nothing.
-    EXPECT_TRUE(MapSourceOntoOutput(picture.size(), QRect(100, 0, 10, 10), QSize(40, 40)).Crop.isEmpty());
+    EXPECT_TRUE(MapSourceOntoOutput(picture.size(), QRectF(100, 0, 10, 10), QSize(40, 40)).Crop.isEmpty());
 
     for (int quality : { 0, 1, 2, 3 }) {
         SCOPED_TRACE(quality);
         TSmartScaler scaler;
-        scaler.ScaleAt(picture, QRect(-50, -25, 200, 100), quality, 200, 400);
+        scaler.ScaleAt(picture, QRectF(-50, -25, 200, 100), quality, 200, 400);
         EXPECT_EQ(scaler.OutputRect(), QRect(100, 50, 200, 100));
         ASSERT_EQ(scaler.Output().size(), QSize(200, 100));
         // The checker's cells, doubled, in place.
         EXPECT_EQ(scaler.Output().pixel(4, 4), 0xFF000000);
         EXPECT_EQ(scaler.Output().pixel(14, 4), 0xFFFFFFFF);
+    }
+}
+
+TEST(SmartScaler, ThePictureLiesWhereTheMappingsPutIt)
+{
+    // One black pixel on white: at every zoom and offset it is drawn centred
+    // on the screen pixel ImageToScreen gives it, so a marker placed there
+    // covers it. (Stretching the whole-pixel visible rectangle instead would
+    // drift by up to a picture pixel across the client when zoomed in.)
+    QImage picture(300, 200, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    const QPoint dot(250, 130);
+    picture.setPixel(dot, qRgb(0, 0, 0));
+    const QSize client(1000, 700);
+    for (float zoom : { 1.0f, 2.5f, 4.0f, 5.3f, 64.0f }) {
+        for (int quality : { 0, 3 }) {
+            SCOPED_TRACE(testing::Message() << "zoom " << zoom << ", quality " << quality);
+            TScaledView view;
+            view.SetZoom(zoom);
+            view.SetOffset(-(dot.x() - 900 / zoom), -(dot.y() - 600 / zoom));
+            TSmartScaler scaler;
+            scaler.ScaleAt(picture, view.VisibleArea(client), quality, client.height(), client.width());
+            QImage shown(client, QImage::Format_RGB32);
+            shown.fill(Qt::gray);
+            QPainter(&shown).drawImage(scaler.OutputRect().topLeft(), scaler.Output());
+            const QPoint at = view.ImageToScreen(dot);
+            ASSERT_TRUE(QRect(QPoint(0, 0), client).contains(at));
+            EXPECT_LT(qGray(shown.pixel(at)), 100);
+            const int half = int(zoom / 2);
+            for (QPoint d : { QPoint(1, 0), QPoint(0, 1) }) {
+                if (quality == 0) {
+                    // The pixel's square reaches half a zoom either way.
+                    for (QPoint side : { d, -d }) {
+                        if (half >= 3)
+                            EXPECT_LT(qGray(shown.pixel(at + side * (half - 2))), 100);
+                        EXPECT_GT(qGray(shown.pixel(at + side * (half + 2))), 155);
+                    }
+                } else if (zoom == std::floor(zoom)) {
+                    // Interpolated: the same on both sides (at a whole zoom the
+                    // pixel's centre is a screen pixel, not rounded to one).
+                    EXPECT_NEAR(qGray(shown.pixel(at + d * half)), qGray(shown.pixel(at - d * half)), 8);
+                    EXPECT_NEAR(qGray(shown.pixel(at + d * (half + 1))), qGray(shown.pixel(at - d * (half + 1))), 8);
+                }
+            }
+        }
     }
 }
 
@@ -112,7 +159,7 @@ TEST(SmartScaler, FarZoomOutStaysSmallInMemory)
     const long before = MaxResidentKb();
     TSmartScaler scaler;
     for (int quality : { 0, 3 }) {
-        scaler.ScaleAt(picture, QRect(-30000, -20000, 64000, 44800), quality, 700, 1000);
+        scaler.ScaleAt(picture, QRectF(-30000, -20000, 64000, 44800), quality, 700, 1000);
         EXPECT_EQ(scaler.OutputRect(), QRect(469, 312, 47, 32));
         EXPECT_EQ(scaler.Output().size(), QSize(47, 32));
     }

@@ -63,20 +63,19 @@ struct TTaps
     std::vector<int16_t> Weights;
 };
 
-// `sourceExtent` is the length the source stands for in its own samples: its
-// sample count, or less when its last sample averages a partial block.
-TTaps MakeTaps(int sourceLength, double sourceExtent, int outputLength, TResampleKernel kernel)
+// Output sample i is centred on source position start + i * step (source
+// sample k is centred on k).
+TTaps MakeTaps(int sourceLength, int outputLength, double start, double step, TResampleKernel kernel)
 {
     TTaps taps;
     taps.First.resize(outputLength);
     taps.Count.resize(outputLength);
     taps.Offset.resize(outputLength);
-    const double scale = outputLength / sourceExtent;
-    const double filterScale = std::min(scale, 1.0);
+    const double filterScale = std::min(1 / step, 1.0);
     const double support = KernelSupport(kernel) / filterScale;
     std::vector<double> weights;
     for (int i = 0; i < outputLength; ++i) {
-        const double centre = (i + 0.5) / scale - 0.5;
+        const double centre = start + i * step;
         int first = std::max(0, int(std::ceil(centre - support)));
         int last = std::min(sourceLength - 1, int(std::floor(centre + support)));
         weights.clear();
@@ -239,7 +238,7 @@ struct TReduced
 {
     QImage Picture;
     QRect Part;
-    double ExtentX, ExtentY;
+    TResampleMapping Mapping;
 };
 
 // Column sums of `count` rows of `bytes` bytes.
@@ -358,50 +357,72 @@ template<typename TWork> void InStrips(int count, int64_t costPerItem, TWork wor
     QSemaphore done;
     for (int s = 1; s < strips; ++s) {
         const int first = int(int64_t(count) * s / strips), end = int(int64_t(count) * (s + 1) / strips);
-        pool->start([&work, &done, first, end] {
+        // Only on a free thread: queued behind others' work, or called from a
+        // pool thread while the pool is full, it would only wait (or never run).
+        const bool started = pool->tryStart([&work, &done, first, end] {
             work(first, end);
             done.release();
         });
+        if (!started) {
+            work(first, end);
+            done.release();
+        }
     }
     work(0, int(int64_t(count) / strips));
     done.acquire(strips - 1);
 }
 
-TReduced Reduce(const QImage &picture, const QRect &part, QSize size)
+TReduced Reduce(const QImage &picture, const QRect &part, const TResampleMapping &mapping)
 {
-    const int fx = std::max(1, part.width() / (ReducingGap * size.width()));
-    const int fy = std::max(1, part.height() / (ReducingGap * size.height()));
+    const int fx = std::max(1, int(mapping.StepX / ReducingGap));
+    const int fy = std::max(1, int(mapping.StepY / ReducingGap));
     if (fx == 1 && fy == 1)
-        return { picture, part, double(part.width()), double(part.height()) };
+        return { picture, part, mapping };
     const QSize reduced((part.width() + fx - 1) / fx, (part.height() + fy - 1) / fy);
     QImage out(reduced, picture.format());
     if (out.isNull())
-        return { picture, part, double(part.width()), double(part.height()) };
+        return { picture, part, mapping };
     // Taken before the threads start: bits() may detach.
     uint8_t *const outBits = out.bits();
     const qsizetype outLine = out.bytesPerLine();
     InStrips(reduced.height(), int64_t(part.width()) * fy,
         [&](int first, int end) { ReduceRows(picture, part, fx, fy, outBits, outLine, reduced.width(), first, end); });
-    return { out, out.rect(), double(part.width()) / fx, double(part.height()) / fy };
+    // Block j is centred on source sample j * f + (f - 1) / 2.
+    const TResampleMapping inBlocks { (mapping.StartX - (fx - 1) / 2.0) / fx, (mapping.StartY - (fy - 1) / 2.0) / fy,
+        mapping.StepX / fx, mapping.StepY / fy };
+    return { out, out.rect(), inBlocks };
 }
 
 } // namespace
 
 QImage ResampleImage(const QImage &picture, const QRect &source, QSize size, TResampleKernel kernel)
 {
+    if (source.isEmpty() || size.isEmpty())
+        return QImage();
+    const double stepX = double(source.width()) / size.width(), stepY = double(source.height()) / size.height();
+    return ResampleImage(picture, source, size, kernel, { stepX / 2 - 0.5, stepY / 2 - 0.5, stepX, stepY });
+}
+
+QImage ResampleImage(
+    const QImage &picture, const QRect &source, QSize size, TResampleKernel kernel, const TResampleMapping &mapping)
+{
     const QRect whole = source & picture.rect();
-    if (whole.isEmpty() || size.isEmpty())
+    if (whole.isEmpty() || size.isEmpty() || !(mapping.StepX > 0) || !(mapping.StepY > 0))
         return QImage();
     const bool premultiplied = picture.format() == QImage::Format_ARGB32_Premultiplied;
     QImage result(size, premultiplied ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     if (result.isNull())
         return result;
 
-    const TReduced reduced = Reduce(picture, whole, size);
+    // Relative to the part inside the picture.
+    const TResampleMapping inPart { mapping.StartX + source.left() - whole.left(),
+        mapping.StartY + source.top() - whole.top(), mapping.StepX, mapping.StepY };
+    const TReduced reduced = Reduce(picture, whole, inPart);
     const QImage &from = reduced.Picture;
     const QRect part = reduced.Part;
-    const TTaps columns = MakeTaps(part.width(), reduced.ExtentX, size.width(), kernel);
-    const TTaps rows = MakeTaps(part.height(), reduced.ExtentY, size.height(), kernel);
+    const TResampleMapping &m = reduced.Mapping;
+    const TTaps columns = MakeTaps(part.width(), size.width(), m.StartX, m.StepX, kernel);
+    const TTaps rows = MakeTaps(part.height(), size.height(), m.StartY, m.StepY, kernel);
     const int bytes = part.width() * 4;
     uint8_t *const resultBits = result.bits();
     const qsizetype resultLine = result.bytesPerLine();

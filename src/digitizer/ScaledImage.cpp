@@ -95,7 +95,7 @@ void TScaledImage::paintEvent(QPaintEvent *)
         QPainter canvas(&FFrame);
         canvas.fillRect(rect(), palette().color(backgroundRole()));
         if (!FPicture.isNull()) {
-            FScaler.Scale(FPicture, FView.VisibleRect(client), FView.Panning(), client.height(), client.width());
+            FScaler.Scale(FPicture, FView.VisibleArea(client), FView.Panning(), client.height(), client.width());
             if (!FScaler.Output().isNull())
                 canvas.drawImage(FScaler.OutputRect().topLeft(), FScaler.Output());
         }

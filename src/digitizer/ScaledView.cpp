@@ -56,6 +56,15 @@ QRect TScaledView::VisibleRect(QSize client) const
     return QRect(ScreenToImage(QPoint(0, 0)), ScreenToImage(QPoint(client.width() - 1, client.height() - 1)));
 }
 
+QRectF TScaledView::VisibleArea(QSize client) const
+{
+    // Screen pixel i shows the picture at i / Zoom - Round(Offset), in
+    // pixel-centre coordinates; its left edge lies half a screen pixel before.
+    const double step = 1 / double(FZoom);
+    return QRectF(0.5 - step / 2 - RoundHalfEven(FOffsetX), 0.5 - step / 2 - RoundHalfEven(FOffsetY),
+        client.width() * step, client.height() * step);
+}
+
 bool TScaledView::WheelZoom(QPoint mouse, int steps)
 {
     static const float StepUp = float(std::pow(2.0, 0.1));

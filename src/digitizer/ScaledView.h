@@ -6,6 +6,7 @@
 
 #include <QPoint>
 #include <QRect>
+#include <QRectF>
 #include <QSize>
 
 // The zoom stays within this range: far beyond it a screen pixel stands for
@@ -36,6 +37,10 @@ public:
 
     // The picture rectangle (inclusive corners) that a client of this size shows.
     QRect VisibleRect(QSize client) const;
+    // The same exactly, in picture coordinates where pixel (x, y) covers
+    // [x, x + 1) x [y, y + 1): drawn this way, each picture pixel lies
+    // centred on the screen pixel ImageToScreen gives it.
+    QRectF VisibleArea(QSize client) const;
 
     // Wheel steps (positive zooms in): each multiplies the zoom by 2^0.1 or
     // 2^-0.1 and moves the offset so that the picture point under the mouse

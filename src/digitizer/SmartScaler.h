@@ -3,25 +3,34 @@
 // Scales the visible part of a picture to the control's size and keeps the
 // result until a different request (or Forget) comes.
 //
-// The source rectangle may reach beyond the picture (zoomed out, or panned
-// past an edge). Only its part inside the picture is read and resampled, into
-// the matching part of the output area (OutputRect); the rest of the area is
-// left to the control. So the work and the memory stay within the picture and
-// the output area however far the view is zoomed out.
+// The source area is in picture coordinates where pixel (x, y) covers
+// [x, x + 1) x [y, y + 1); it is stretched onto the whole output area, so
+// its fractions count and the picture lands exactly where the control's
+// mappings put its pixels. The area may reach beyond the picture (zoomed
+// out, or panned past an edge): only its part inside the picture is read and
+// resampled, into the matching part of the output area (OutputRect); the
+// rest is left to the control. So the work and the memory stay within the
+// picture and the output area however far the view is zoomed out.
+
+#include "digitizer/Resampler.h"
 
 #include <QImage>
 #include <QRect>
+#include <QRectF>
 
 #include <cstdint>
 
-// Where the part of the source rectangle inside the picture lands in an
-// output area of outputSize onto which the whole source rectangle is stretched.
+// Where the picture lands when the source area is stretched onto an output
+// area of outputSize: the output pixels whose centres fall inside the
+// picture (Target), the picture pixels they need, with a margin for the
+// kernel (Crop), and where the target's samples lie in the crop.
 struct TScaleGeometry
 {
-    QRect Crop; // in the picture; empty when the rectangle misses it
-    QRect Target; // in the output area
+    QRect Crop; // empty when the area misses the picture
+    QRect Target;
+    TResampleMapping Mapping; // relative to Crop
 };
-TScaleGeometry MapSourceOntoOutput(QSize picture, const QRect &source, QSize outputSize);
+TScaleGeometry MapSourceOntoOutput(QSize picture, const QRectF &source, QSize outputSize);
 
 class TSmartScaler
 {
@@ -31,12 +40,12 @@ public:
     int DefaultQuality = 3;
 
     // Quality 0 when fast, else DefaultQuality; then ScaleAt.
-    void Scale(const QImage &picture, const QRect &source, bool fast, int outputHeight, int outputWidth);
-    // Scales the source rectangle (inclusive corners) onto an output area of
-    // outputWidth x outputHeight. Keeps the cached result when the picture,
-    // the rectangle and the size are the cached ones and the cached quality is
-    // at least the one asked for.
-    void ScaleAt(const QImage &picture, const QRect &source, int quality, int outputHeight, int outputWidth);
+    void Scale(const QImage &picture, const QRectF &source, bool fast, int outputHeight, int outputWidth);
+    // Scales the source area onto an output area of outputWidth x
+    // outputHeight. Keeps the cached result when the picture, the area and the
+    // size are the cached ones and the cached quality is at least the one
+    // asked for.
+    void ScaleAt(const QImage &picture, const QRectF &source, int quality, int outputHeight, int outputWidth);
     // Drops the cache: the next request scales anew.
     void Forget();
 
@@ -49,7 +58,7 @@ public:
 private:
     bool FHasSource = false;
     int64_t FSourceKey = 0; // the picture's cache key: it changes when the picture does
-    QRect FSourceRect;
+    QRectF FSourceRect;
     int FOutputWidth = 0;
     int FOutputHeight = 0;
     int FQuality = 0;

@@ -5,9 +5,8 @@
 // paper adds a curve point, as the spline editor does; point events and
 // position-dialog requests are written to standard output.
 
-#include "digitizer/ScaledImageDecartes.h"
-
 #include "app/UserMessages.h"
+#include "digitizer/ScaledImageDecartes.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -56,7 +55,8 @@ int main(int argc, char **argv)
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("picture"), QStringLiteral("A picture file (BMP, JPEG, PNG, GIF)."));
     parser.addOption({ QStringLiteral("magnifier"), QStringLiteral("Show the loupe beside the cursor.") });
-    parser.addOption({ QStringLiteral("zoom"), QStringLiteral("Initial zoom."), QStringLiteral("Z"), QStringLiteral("0.75") });
+    parser.addOption(
+        { QStringLiteral("zoom"), QStringLiteral("Initial zoom."), QStringLiteral("Z"), QStringLiteral("0.75") });
     parser.process(app);
 
     SetUserMessageHandler([](const QString &text) {
@@ -81,8 +81,8 @@ int main(int argc, char **argv)
 
     // The chart's frame: (100, 720) is (0, 0), (1100, 80) is (100, 1.6).
     const QSize size = control.Picture().size();
-    control.CoordBox = { size.width() / 12, size.height() * 9 / 10, 0, 0, size.width() * 11 / 12, size.height() / 10,
-        100, 1.6 };
+    control.CoordBox
+        = { size.width() / 12, size.height() * 9 / 10, 0, 0, size.width() * 11 / 12, size.height() / 10, 100, 1.6 };
     for (uint8_t type : { 5, 6 }) {
         auto point = new TVisualPoint_CustomAxisAttached(&control);
         point->PointType = type;
