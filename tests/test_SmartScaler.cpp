@@ -136,8 +136,9 @@ TEST(SmartScaler, ThePictureLiesWhereTheMappingsPutIt)
                 if (quality == 0) {
                     // The pixel's square reaches half a zoom either way.
                     for (QPoint side : { d, -d }) {
-                        if (half >= 3)
+                        if (half >= 3) {
                             EXPECT_LT(qGray(shown.pixel(at + side * (half - 2))), 100);
+                        }
                         EXPECT_GT(qGray(shown.pixel(at + side * (half + 2))), 155);
                     }
                 } else if (zoom == std::floor(zoom)) {
