@@ -41,10 +41,12 @@ inline constexpr char16_t NoDataContainerMessage[] = u"no Container and no TQuar
 // GlobalLibrary does not exist yet, builds it from the container's
 // "bins.xml". Does nothing once the container is open. An empty path means
 // the usual place: "Data.container" in the "Data" folder beside the program,
-// else in the user's application-data folder. A missing file, or a container
-// without "bins.xml" while no library exists, raises NoDataContainerMessage
-// and opens nothing; errors of the container and of loading the library
-// propagate (a library that failed to load stays as far as it got).
+// else in the user's application-data folder. A missing file raises
+// NoDataContainerMessage and opens nothing; so does, with a message in the
+// user's words saying what is wrong, a folder in place of the file, an empty
+// file, and (while no library exists) a container without "bins.xml" or
+// whose library names no LED at all. Errors of the container and of loading
+// the library propagate (a library that failed to load stays as far as it got).
 void OpenDataContainer(const QString &containerPath = QString());
 
 // Reads the data file of the usual place ahead of the first open, at a moment
