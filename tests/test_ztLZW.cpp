@@ -108,6 +108,14 @@ TEST(ztLZW, MatchesTheStringDictionaryOnRandomCodes)
         const QByteArray out = lzw.Decompress(Stream(width, wide));
         ASSERT_EQ(out.toStdString(), ReferenceDecode(codes)) << "round " << round;
     }
+    // Narrow codes name single bytes only.
+    for (const int width : { 1, 5, 8 }) {
+        std::vector<uint32_t> codes;
+        for (int k = 0; k < 1000; ++k)
+            codes.push_back(random.bounded(1u << width));
+        const std::vector<uint64_t> wide(codes.begin(), codes.end());
+        ASSERT_EQ(TLZW().Decompress(Stream(width, wide)).toStdString(), ReferenceDecode(codes)) << width;
+    }
 }
 
 TEST(ztLZW, MalformedStreamsRaise)

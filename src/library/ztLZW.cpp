@@ -74,6 +74,17 @@ inline void CopyEntry(char *dst, const char *src, uint32_t length)
     dst[n] = src[n];
 }
 
+// Codes below 9 bits can only name the single bytes: they are the data,
+// which costs no code list and no dictionary. (Kept apart so the compiler
+// does not take the bit reader for its empty initial state.)
+[[gnu::noinline]] QByteArray NarrowCodes(TBitStream &bits, int width, qint64 count)
+{
+    QByteArray output(qsizetype(count), Qt::Uninitialized);
+    for (char &byte : output)
+        byte = char(bits.ReadBits(width));
+    return output;
+}
+
 } // namespace
 
 void TLZWResultRecordList::Read(TBitStream &bits, int width, qint64 bitCount)
@@ -128,6 +139,8 @@ QByteArray TLZW::Decode(int width, qint64 bitCount, QByteArrayView packed)
 {
     TBitStream bits;
     bits.SetData(packed);
+    if (width <= 8)
+        return NarrowCodes(bits, width, bitCount / width + (bitCount % width != 0));
     TLZWResultRecordList codeList;
     codeList.Read(bits, width, bitCount);
     const qsizetype count = codeList.Count();
