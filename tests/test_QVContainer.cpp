@@ -528,8 +528,9 @@ QString Describe(const TQuarvelLibrary &library)
 {
     QString out;
     for (const auto &led : library.LedLibrary.Leds) {
-        out += QStringLiteral("%1|%2|%3|%4|%5|%6 tags|").arg(led->Name, led->Names.join(u','), led->CurveLuxCurrent,
-            led->CurveCurrentVoltage, QString::number(led->GroupIndex), QString::number(led->Tags.size()));
+        out += QStringLiteral("%1|%2|%3|%4|%5|%6 tags|")
+                   .arg(led->Name, led->Names.join(u','), led->CurveLuxCurrent, led->CurveCurrentVoltage,
+                       QString::number(led->GroupIndex), QString::number(led->Tags.size()));
         for (int i = 0; i < led->BinCount(); ++i) {
             TBinInfo info;
             led->BinInfoAt(i, info);
@@ -654,8 +655,8 @@ TEST_F(DamagedData, EachDamageIsAClearErrorOrTheRightAnswer)
     } cases[] = {
         { "library: a flipped bit in the deflate data", Library,
             [&](QByteArray c) { return FlipBit(c, (stored(Library) + storedSize(Library) / 2) * 8 + 3); }, QString() },
-        { "library: a wrong check value", Library,
-            [&](QByteArray c) { return FlipBit(c, (c.size() - 1) * 8); }, QStringLiteral("incorrect data check") },
+        { "library: a wrong check value", Library, [&](QByteArray c) { return FlipBit(c, (c.size() - 1) * 8); },
+            QStringLiteral("incorrect data check") },
         { "library: the stream cut short", Library,
             [&](QByteArray c) {
                 c.chop(storedSize(Library) / 2);
@@ -667,12 +668,14 @@ TEST_F(DamagedData, EachDamageIsAClearErrorOrTheRightAnswer)
             QStringLiteral("unpacked size 1073741824") },
         { "library: cut after its header", Library,
             [&](QByteArray) {
-                return EncodeContainerCell(u"bins.xml"_qs, QByteArray(SmallLibrary).left(headerEnd), TCellPacking::Zlib);
+                return EncodeContainerCell(
+                    u"bins.xml"_qs, QByteArray(SmallLibrary).left(headerEnd), TCellPacking::Zlib);
             },
             QStringLiteral("нет ни одного СИД") },
         { "library: stored as it is and cut after its header", Library,
             [&](QByteArray) {
-                return EncodeContainerCell(u"bins.xml"_qs, QByteArray(SmallLibrary).left(headerEnd), TCellPacking::Plain);
+                return EncodeContainerCell(
+                    u"bins.xml"_qs, QByteArray(SmallLibrary).left(headerEnd), TCellPacking::Plain);
             },
             QStringLiteral("нет ни одного СИД") },
         { "zlib curve: a flipped bit", ZlibCurve,
@@ -721,7 +724,8 @@ TEST_F(DataAccess, DataFilesThatAreNoneSayWhatIsWrong)
     EXPECT_EQ(OpenError(empty), QStringLiteral("Файл данных \"%1\" пуст").arg(empty));
     const QString noLibrary = FDir.write(QStringLiteral("Curves.container"),
         ContainerBytes({ { QStringLiteral("curves\\a.spl"), CurveFile({ { 0, 0 }, { 1, 1 } }) } }));
-    EXPECT_EQ(OpenError(noLibrary), QStringLiteral("В файле данных \"%1\" нет библиотеки СИД (bins.xml)").arg(noLibrary));
+    EXPECT_EQ(
+        OpenError(noLibrary), QStringLiteral("В файле данных \"%1\" нет библиотеки СИД (bins.xml)").arg(noLibrary));
     const QString noLeds = FDir.write(QStringLiteral("NoLeds.container"),
         ContainerBytes({ { QStringLiteral("bins.xml"), "<library><groups><group name=\"G\"><led name=\"A\"/>" } }));
     EXPECT_EQ(OpenError(noLeds),

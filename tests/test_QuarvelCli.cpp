@@ -173,8 +173,8 @@ TEST(QuarvelCli, ErrorsGiveOneLineAndAFailingExitCode)
     const QString folder = dir.file(QStringLiteral("folder.container"));
     ASSERT_TRUE(QDir().mkpath(folder));
     // One cell stored as it is ("B"): the name "a.spl" in UTF-16, 2 data bytes.
-    const QString noLibrary = dir.write(QStringLiteral("nolibrary.container"),
-        QByteArray("B\0\5\0a\0.\0s\0p\0l\0\2\0\0\0\0\0\0\0ZT", 24));
+    const QString noLibrary
+        = dir.write(QStringLiteral("nolibrary.container"), QByteArray("B\0\5\0a\0.\0s\0p\0l\0\2\0\0\0\0\0\0\0ZT", 24));
     const QString calc = QStringLiteral("calc");
     const QString led = QStringLiteral("--led");
     const struct

@@ -376,9 +376,10 @@ TEST_F(QuarvelPack, ListAndExtractNameABrokenContainerOrAMissingCell)
     } broken[] = {
         { "unknown version", [](QByteArray &c) { c[0] = 'Z'; }, QStringLiteral("bins.xml"), 0, false },
         { "cut short", [](QByteArray &c) { c.chop(5); }, QStringLiteral("Кривые/свет_fi.spl"), 0, true },
-        { "corrupt zlib", [&](QByteArray &c) { c.replace(zlibData + 2, 8, "garbage!"); }, QStringLiteral("bins.xml"),
-            1, true },
-        { "wrong zlib check value", [&](QByteArray &c) { c[zlibData + zlibSize - 1] = char(c[zlibData + zlibSize - 1] ^ 1); },
+        { "corrupt zlib", [&](QByteArray &c) { c.replace(zlibData + 2, 8, "garbage!"); }, QStringLiteral("bins.xml"), 1,
+            true },
+        { "wrong zlib check value",
+            [&](QByteArray &c) { c[zlibData + zlibSize - 1] = char(c[zlibData + zlibSize - 1] ^ 1); },
             QStringLiteral("bins.xml"), 1, true },
         { "LZW code past the dictionary",
             [&](QByteArray &c) {
@@ -404,7 +405,8 @@ TEST_F(QuarvelPack, ListAndExtractNameABrokenContainerOrAMissingCell)
         const TRun run = RunPack(list);
         EXPECT_EQ(run.ExitCode, 1) << Describe(list, run);
         EXPECT_EQ(run.Err.count('\n'), 1) << Describe(list, run);
-        EXPECT_TRUE(QString::fromUtf8(run.Err).startsWith(QStringLiteral("quarvel-pack: ") + bad)) << Describe(list, run);
+        EXPECT_TRUE(QString::fromUtf8(run.Err).startsWith(QStringLiteral("quarvel-pack: ") + bad))
+            << Describe(list, run);
         EXPECT_EQ(!run.Out.isEmpty(), b.listsSome) << Describe(list, run);
         int marked = 0;
         for (const QByteArray &line : run.Out.split('\n')) {
