@@ -46,6 +46,13 @@ QByteArray RawCell(char16_t version, const QString &name, const QByteArray &stor
     return out + stored;
 }
 
+// The bytes with one bit of the byte at `index` flipped.
+QByteArray Flipped(QByteArray bytes, qsizetype index, int bit = 0)
+{
+    bytes[index] = char(bytes[index] ^ (1 << bit));
+    return bytes;
+}
+
 QByteArray LZWHeader(qint32 width, qint64 bitCount)
 {
     QByteArray head(12, '\0');
@@ -235,6 +242,15 @@ TEST(FileContainer, PackedCellsThatCannotBeUnpacked)
         { "zlib, shorter than its size", RawCell(CellVersionZlib, u"bad\\cell"_qs, hello, 100) },
         { "zlib, cut short", RawCell(CellVersionZlib, u"bad\\cell"_qs, hello.left(hello.size() / 2), 13) },
         { "zlib, no data", RawCell(CellVersionZlib, u"bad\\cell"_qs, {}, 13) },
+        // Damage that inflates to the full size and only the check value tells.
+        { "zlib, wrong check value", RawCell(CellVersionZlib, u"bad\\cell"_qs, Flipped(hello, hello.size() - 1), 13) },
+        { "zlib, wrong check value past the size wanted",
+            RawCell(CellVersionZlib, u"bad\\cell"_qs, Flipped(hello, hello.size() - 1), 5) },
+        { "zlib, cut before its check value", RawCell(CellVersionZlib, u"bad\\cell"_qs, hello.chopped(4), 13) },
+        { "zlib, more than its stored bytes can hold",
+            RawCell(CellVersionZlib, u"bad\\cell"_qs, hello, hello.size() * MaxZlibExpansion + 1) },
+        { "zlib, beyond the limit",
+            RawCell(CellVersionZlib, u"bad\\cell"_qs, QByteArray(1 << 20, 'x'), MaxCellDataSize + 1) },
         { "LZW, no code", RawCell(CellVersionLZW, u"bad\\cell"_qs, LZWHeader(9, 0), 7) },
         { "LZW, shorter than its header", RawCell(CellVersionLZW, u"bad\\cell"_qs, lzwAB.left(7), 7) },
         { "LZW, bits past the cell", RawCell(CellVersionLZW, u"bad\\cell"_qs, lzwAB.left(lzwAB.size() - 1), 7) },

@@ -398,3 +398,20 @@ TEST_F(CheckReport, PictureOfTheLED)
     EXPECT_EQ(state.BinName, QStringLiteral("R3"));
     EXPECT_TRUE(state.Flags & TLEDState::lsfFlux);
 }
+
+TEST(CheckReportOfACutLibrary, GroupsNamingMissingLEDsAreAnError)
+{
+    // What a library cut inside its LEDs looks like: its groups name LEDs it lacks.
+    TempDir dir;
+    OpenTestData(dir,
+        { { QStringLiteral("bins.xml"),
+            "<library><groups><group name=\"S\"><led name=\"A\"/><led name=\"B\"/><led name=\"C\"/></group></groups>"
+            "<leds><led Name=\"A\"><bins><bin name=\"X\" value=\"1\"/></bins></led>" } });
+    TAppLED led;
+    led.SetFamily(QStringLiteral("A"));
+    EXPECT_EQ(Section(Report(led), QStringLiteral("Общее")),
+        (TItems { { QStringLiteral("ПОДКЛЮЧЕН файл данных"), csOk },
+            { QStringLiteral("НЕ НАЙДЕНЫ в библиотеке СИДы, названные в группах: 2"), csError },
+            { QStringLiteral("СИД НАЙДЕН в библиотеке"), csOk } }));
+    ResetGlobalDataForTesting();
+}

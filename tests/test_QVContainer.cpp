@@ -9,12 +9,15 @@
 
 #include <QBuffer>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -168,7 +171,7 @@ TEST_F(DefaultPlace, ReadAheadLeavesItsErrorsToTheOpen)
     FExe.write(QStringLiteral("Data/Data.container"),
         ContainerBytes({ { QStringLiteral("curves\\a.spl"), CurveFile({ { 0, 0 }, { 1, 1 } }) } }));
     PreloadDataContainer();
-    EXPECT_EQ(OpenError(), NoData);
+    EXPECT_TRUE(OpenError().contains(u"нет библиотеки СИД"));
     EXPECT_EQ(GlobalContainer, nullptr);
 }
 
@@ -193,7 +196,7 @@ TEST_F(DataAccess, LibraryFromALooseFileBesideTheContainer)
     const QString path = FDir.write(QStringLiteral("Data/Data.container"),
         ContainerBytes({ { QStringLiteral("curves\\a.spl"), CurveFile({ { 0, 0 }, { 1, 1 } }) } }));
     // Without a library anywhere the container is refused.
-    EXPECT_EQ(OpenError(path), NoData);
+    EXPECT_EQ(OpenError(path), QStringLiteral("В файле данных \"%1\" нет библиотеки СИД (bins.xml)").arg(path));
     EXPECT_EQ(GlobalContainer, nullptr);
 
     FDir.write(QStringLiteral("Data/bins.xml"), LibraryOf("Loose"));
@@ -508,4 +511,242 @@ TEST(DrawBlended, ComposesThroughAlphaAndCanvasOpacity)
     EXPECT_TRUE(IsPink(canvas.pixel(1, 1)));
     EXPECT_EQ(canvas.pixel(2, 1), qRgb(255, 255, 255));
     EXPECT_EQ(canvas.pixel(0, 0), qRgb(255, 255, 255));
+}
+
+// ---- Damaged data files ---------------------------------------------------------
+
+namespace {
+
+const char *const SmallLibrary = R"(<?xml version="1.0" encoding="UTF-8"?>
+<library>
+  <tags><tag name="cw" caption="Холодный белый"/><tag name="ww" caption="Тёплый белый"/></tags>
+  <groups><group name="Series"><led name="QA-1"/><led name="QA-2"/><led name="QA-3"/></group></groups>
+  <leds>
+    <led Name="QA-1"><synonym value="QA-1 white"/><tags value="cw"/>
+      <curve-lux-current filename="Curves\a_fi.spl"/><curve-current-voltage filename="Curves\a_iv.spl"/>
+      <bins><bin name="R1" value="100"/><bin name="R2" value="120"/><bin name="R3" value="140"/></bins></led>
+    <led Name="QA-2" copy-of="QA-1"><tags value="ww"/></led>
+    <led Name="QA-3"><bins values-type="range"><bin name="S1" low="200" high="220"/></bins></led>
+  </leds>
+</library>
+)";
+
+// Everything a library holds that a damaged file could change.
+QString Describe(const TQuarvelLibrary &library)
+{
+    QString out;
+    for (const auto &led : library.LedLibrary.Leds) {
+        out += QStringLiteral("%1|%2|%3|%4|%5|%6 tags|")
+                   .arg(led->Name, led->Names.join(u','), led->CurveLuxCurrent, led->CurveCurrentVoltage,
+                       QString::number(led->GroupIndex), QString::number(led->Tags.size()));
+        for (int i = 0; i < led->BinCount(); ++i) {
+            TBinInfo info;
+            led->BinInfoAt(i, info);
+            out += QStringLiteral("%1=%2 ").arg(info.Name).arg(info.Flux);
+        }
+        out += u'\n';
+    }
+    for (const auto &group : library.GroupLibrary.Groups) {
+        out += group->Name + u':';
+        for (const TGroupItem &item : group->Items)
+            out += u' ' + item.Name;
+        out += u'\n';
+    }
+    for (const TTag &tag : library.TagsLibrary.Tags)
+        out += tag.Name + u'=' + tag.Caption + u'\n';
+    return out;
+}
+
+// A small data file with a packed cell of each kind, and where each cell lies.
+class DamagedData : public DataAccess
+{
+protected:
+    struct TCellAt
+    {
+        QString Name;
+        QByteArray Data;
+        qsizetype Offset; // of the cell in the file
+        qsizetype Size; // of the whole cell
+        qsizetype DataAt; // of its stored bytes, from Offset
+    };
+
+    void SetUp() override
+    {
+        DataAccess::SetUp();
+        const struct
+        {
+            const char16_t *name;
+            QByteArray data;
+            TCellPacking packing;
+        } cells[] = {
+            { u"bins.xml", SmallLibrary, TCellPacking::Zlib },
+            { u"Curves\\a_fi.spl", CurveFile({ { 0, 0 }, { 350, 100 }, { 700, 170 }, { 1000, 215 } }),
+                TCellPacking::Zlib },
+            { u"Curves\\a_iv.spl", CurveFile({ { 2.6, 0 }, { 2.8, 150 }, { 3.0, 500 }, { 3.2, 1000 } }),
+                TCellPacking::LZW },
+        };
+        for (const auto &cell : cells) {
+            const QString name = QString::fromUtf16(cell.name);
+            const QByteArray bytes = EncodeContainerCell(name, cell.data, cell.packing);
+            FCells.push_back({ name, cell.data, FImage.size(), bytes.size(), 20 + 2 * name.size() });
+            FImage += bytes;
+        }
+        FPath = FDir.file(QStringLiteral("Data.container"));
+        ASSERT_EQ(Open(FImage), QString());
+        FLibrary = Describe(*GlobalLibrary);
+    }
+
+    QByteArray CellBytes(int index) const { return FImage.mid(FCells[index].Offset, FCells[index].Size); }
+
+    // The file with one cell replaced.
+    QByteArray WithCell(int index, const QByteArray &cell) const
+    {
+        return QByteArray(FImage).replace(FCells[index].Offset, FCells[index].Size, cell);
+    }
+
+    // Opens the data from the bytes and reads every cell: the error raised,
+    // empty when the library and every cell came out exactly as they went in,
+    // or a line starting with Wrong when something else came out.
+    QString Open(const QByteArray &image)
+    {
+        ResetGlobalDataForTesting();
+        WriteFileBytesW(FPath, image);
+        try {
+            OpenDataContainer(FPath);
+            if (!FLibrary.isEmpty() && Describe(*GlobalLibrary) != FLibrary)
+                return Wrong + QStringLiteral(" library:\n") + Describe(*GlobalLibrary);
+            for (const TCellAt &cell : FCells) {
+                QByteArray data;
+                GlobalContainer->GetCellData(cell.Name, data);
+                if (data != cell.Data)
+                    return Wrong + QStringLiteral(" cell ") + cell.Name;
+            }
+        } catch (const Exception &e) {
+            return e.Message();
+        }
+        return {};
+    }
+
+    static inline const QString Wrong = QStringLiteral("Wrong");
+    std::vector<TCellAt> FCells;
+    QByteArray FImage;
+    QString FPath;
+    QString FLibrary;
+};
+
+QByteArray FlipBit(QByteArray bytes, qsizetype bit)
+{
+    bytes[bit / 8] = char(bytes[bit / 8] ^ (1 << (bit % 8)));
+    return bytes;
+}
+
+QByteArray WithInt64(QByteArray bytes, qsizetype at, qint64 value)
+{
+    qToLittleEndian(value, bytes.data() + at);
+    return bytes;
+}
+
+} // namespace
+
+TEST_F(DamagedData, EachDamageIsAClearErrorOrTheRightAnswer)
+{
+    enum { Library, ZlibCurve, LZWCurve };
+    const auto stored = [this](int index) { return FCells[index].DataAt; };
+    const auto storedSize = [this](int index) { return FCells[index].Size - FCells[index].DataAt; };
+    const qsizetype headerEnd = QByteArray(SmallLibrary).indexOf("<leds>");
+    const struct
+    {
+        const char *what;
+        int cell;
+        std::function<QByteArray(QByteArray)> damage;
+        QString error; // a part of the message, or empty: any error naming the cell
+    } cases[] = {
+        { "library: a flipped bit in the deflate data", Library,
+            [&](QByteArray c) { return FlipBit(c, (stored(Library) + storedSize(Library) / 2) * 8 + 3); }, QString() },
+        { "library: a wrong check value", Library, [&](QByteArray c) { return FlipBit(c, (c.size() - 1) * 8); },
+            QStringLiteral("incorrect data check") },
+        { "library: the stream cut short", Library,
+            [&](QByteArray c) {
+                c.chop(storedSize(Library) / 2);
+                return WithInt64(c, stored(Library) - 8, c.size() - stored(Library));
+            },
+            QStringLiteral("cut short") },
+        { "library: a crafted huge unpacked size", Library,
+            [&](QByteArray c) { return WithInt64(c, stored(Library) - 16, qint64(1) << 30); },
+            QStringLiteral("unpacked size 1073741824") },
+        { "library: cut after its header", Library,
+            [&](QByteArray) {
+                return EncodeContainerCell(
+                    u"bins.xml"_qs, QByteArray(SmallLibrary).left(headerEnd), TCellPacking::Zlib);
+            },
+            QStringLiteral("нет ни одного СИД") },
+        { "library: stored as it is and cut after its header", Library,
+            [&](QByteArray) {
+                return EncodeContainerCell(
+                    u"bins.xml"_qs, QByteArray(SmallLibrary).left(headerEnd), TCellPacking::Plain);
+            },
+            QStringLiteral("нет ни одного СИД") },
+        { "zlib curve: a flipped bit", ZlibCurve,
+            [&](QByteArray c) { return FlipBit(c, (stored(ZlibCurve) + storedSize(ZlibCurve) / 2) * 8 + 5); },
+            QString() },
+        { "zlib curve: a wrong check value", ZlibCurve,
+            [&](QByteArray c) { return FlipBit(c, (c.size() - 2) * 8 + 6); }, QStringLiteral("incorrect data check") },
+        { "LZW curve: a flipped bit in the code width", LZWCurve,
+            [&](QByteArray c) { return FlipBit(c, stored(LZWCurve) * 8 + 4); }, QString() },
+        { "LZW curve: more code bits than the cell holds", LZWCurve,
+            [&](QByteArray c) { return FlipBit(c, (stored(LZWCurve) + 4) * 8 + 20); }, QStringLiteral("LZW") },
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.what);
+        const QString result = Open(WithCell(row.cell, row.damage(CellBytes(row.cell))));
+        EXPECT_FALSE(result.startsWith(Wrong)) << result.toStdString();
+        if (!row.error.isEmpty()) {
+            EXPECT_TRUE(result.contains(row.error)) << result.toStdString();
+        } else if (!result.isEmpty()) {
+            EXPECT_TRUE(result.contains(FCells[row.cell].Name)) << result.toStdString();
+        }
+    }
+}
+
+TEST_F(DamagedData, EveryFlippedBitOfThePackedLibraryFailsOrChangesNothing)
+{
+    const TCellAt &library = FCells[0];
+    const qsizetype first = (library.Offset + library.DataAt) * 8;
+    const qsizetype end = (library.Offset + library.Size) * 8;
+    int refused = 0;
+    for (qsizetype bit = first; bit < end; ++bit) {
+        const QString result = Open(FlipBit(FImage, bit));
+        ASSERT_FALSE(result.startsWith(Wrong)) << "bit " << bit - first << ": " << result.toStdString();
+        refused += !result.isEmpty();
+    }
+    // Only bits that deflate never reads may change nothing.
+    EXPECT_GT(refused, (end - first) * 9 / 10);
+}
+
+TEST_F(DataAccess, DataFilesThatAreNoneSayWhatIsWrong)
+{
+    const QString folder = FDir.file(QStringLiteral("Folder.container"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    EXPECT_EQ(OpenError(folder), QStringLiteral("Файл данных \"%1\" - папка, а не файл").arg(folder));
+    const QString empty = FDir.write(QStringLiteral("Empty.container"), {});
+    EXPECT_EQ(OpenError(empty), QStringLiteral("Файл данных \"%1\" пуст").arg(empty));
+    const QString noLibrary = FDir.write(QStringLiteral("Curves.container"),
+        ContainerBytes({ { QStringLiteral("curves\\a.spl"), CurveFile({ { 0, 0 }, { 1, 1 } }) } }));
+    EXPECT_EQ(
+        OpenError(noLibrary), QStringLiteral("В файле данных \"%1\" нет библиотеки СИД (bins.xml)").arg(noLibrary));
+    const QString noLeds = FDir.write(QStringLiteral("NoLeds.container"),
+        ContainerBytes({ { QStringLiteral("bins.xml"), "<library><groups><group name=\"G\"><led name=\"A\"/>" } }));
+    EXPECT_EQ(OpenError(noLeds),
+        QStringLiteral("Библиотека СИД в файле данных \"%1\" повреждена: в ней нет ни одного СИД").arg(noLeds));
+    EXPECT_EQ(GlobalContainer, nullptr);
+    EXPECT_EQ(GlobalLibrary, nullptr);
+}
+
+TEST_F(DefaultPlace, FolderInPlaceOfTheDataFileIsNamed)
+{
+    const QString folder = FExe.file(QStringLiteral("Data/Data.container"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    PreloadDataContainer();
+    EXPECT_EQ(OpenError(), QStringLiteral("Файл данных \"%1\" - папка, а не файл").arg(folder));
+    EXPECT_EQ(GlobalContainer, nullptr);
 }

@@ -8,6 +8,7 @@
 #include "model/SplineUnit.h"
 #include "support/TempDir.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -168,6 +169,12 @@ TEST(QuarvelCli, ErrorsGiveOneLineAndAFailingExitCode)
 {
     TempDir dir;
     const QString broken = dir.write(QStringLiteral("broken.container"), QByteArray("not a container at all\n", 23));
+    const QString empty = dir.write(QStringLiteral("empty.container"), {});
+    const QString folder = dir.file(QStringLiteral("folder.container"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    // One cell stored as it is ("B"): the name "a.spl" in UTF-16, 2 data bytes.
+    const QString noLibrary
+        = dir.write(QStringLiteral("nolibrary.container"), QByteArray("B\0\5\0a\0.\0s\0p\0l\0\2\0\0\0\0\0\0\0ZT", 24));
     const QString calc = QStringLiteral("calc");
     const QString led = QStringLiteral("--led");
     const struct
@@ -191,6 +198,12 @@ TEST(QuarvelCli, ErrorsGiveOneLineAndAFailingExitCode)
         { { calc, led, QStringLiteral("QN-P35"), QStringLiteral("--data"), dir.file(QStringLiteral("missing")) },
             QStringLiteral("missing") },
         { { QStringLiteral("table"), QStringLiteral("--data"), broken }, QStringLiteral("broken.container") },
+        // What is wrong with a data file, in the program's words.
+        { { QStringLiteral("table"), QStringLiteral("--data"), empty }, QStringLiteral("empty.container\" пуст") },
+        { { QStringLiteral("table"), QStringLiteral("--data"), folder },
+            QStringLiteral("folder.container\" - папка, а не файл") },
+        { { QStringLiteral("table"), QStringLiteral("--data"), noLibrary },
+            QStringLiteral("nolibrary.container\" нет библиотеки СИД (bins.xml)") },
         { { QStringLiteral("curve"), broken, QStringLiteral("1") }, QStringLiteral("broken.container") },
         { { QStringLiteral("curve"), CurveFile, QStringLiteral("x") }, QStringLiteral("\"x\"") },
         { { QStringLiteral("frobnicate") }, QStringLiteral("frobnicate") },

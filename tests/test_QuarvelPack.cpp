@@ -10,6 +10,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -358,6 +359,7 @@ TEST_F(QuarvelPack, ListAndExtractNameABrokenContainerOrAMissingCell)
     // UTF-16 name and the two sizes.
     const QByteArray xmlName = QByteArray("b\0i\0n\0s\0.\0x\0m\0l\0", 16);
     const qsizetype zlibData = image.indexOf(xmlName) + xmlName.size() + 16;
+    const qsizetype zlibSize = qFromLittleEndian<qint64>(image.constData() + zlibData - 8);
     const QString tok = QStringLiteral("Кривые\\Ток_iv.spl");
     const QByteArray tokName(reinterpret_cast<const char *>(tok.utf16()), tok.size() * 2);
     const qsizetype lzwData = image.indexOf(tokName) + tokName.size() + 16;
@@ -369,19 +371,27 @@ TEST_F(QuarvelPack, ListAndExtractNameABrokenContainerOrAMissingCell)
         const char *what;
         std::function<void(QByteArray &)> damage;
         QString cell; // extracting this cell fails too
+        int marked; // cells listed as damaged
+        bool listsSome; // cells before the damage are listed
     } broken[] = {
-        { "unknown version", [](QByteArray &c) { c[0] = 'Z'; }, QStringLiteral("bins.xml") },
-        { "cut short", [](QByteArray &c) { c.chop(5); }, QStringLiteral("Кривые/свет_fi.spl") },
-        { "corrupt zlib", [&](QByteArray &c) { c.replace(zlibData + 2, 8, "garbage!"); }, QStringLiteral("bins.xml") },
+        { "unknown version", [](QByteArray &c) { c[0] = 'Z'; }, QStringLiteral("bins.xml"), 0, false },
+        { "cut short", [](QByteArray &c) { c.chop(5); }, QStringLiteral("Кривые/свет_fi.spl"), 0, true },
+        { "corrupt zlib", [&](QByteArray &c) { c.replace(zlibData + 2, 8, "garbage!"); }, QStringLiteral("bins.xml"), 1,
+            true },
+        { "wrong zlib check value",
+            [&](QByteArray &c) { c[zlibData + zlibSize - 1] = char(c[zlibData + zlibSize - 1] ^ 1); },
+            QStringLiteral("bins.xml"), 1, true },
         { "LZW code past the dictionary",
             [&](QByteArray &c) {
                 // The code width becomes 16 and the first codes point far ahead.
                 c[lzwData] = 16;
                 c.replace(lzwData + 12, 4, "\xff\xff\xff\xff");
             },
-            tok },
+            tok, 1, true },
     };
+    const QList<QByteArray> soundLines = RunOk({ QStringLiteral("list"), good }).split('\n');
     const QString bad = Dir.file(QStringLiteral("bad.container"));
+    const QString extracted = Dir.file(QStringLiteral("extracted.bin"));
     for (const auto &b : broken) {
         SCOPED_TRACE(b.what);
         QByteArray damaged = image;
@@ -389,8 +399,26 @@ TEST_F(QuarvelPack, ListAndExtractNameABrokenContainerOrAMissingCell)
         QFile file(bad);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(damaged) == damaged.size());
         file.close();
-        ExpectError({ QStringLiteral("list"), bad }, bad);
+        // Every cell that can be read is listed; the damaged ones are marked
+        // with their reason, and the run fails naming the container.
+        const QStringList list { QStringLiteral("list"), bad };
+        const TRun run = RunPack(list);
+        EXPECT_EQ(run.ExitCode, 1) << Describe(list, run);
+        EXPECT_EQ(run.Err.count('\n'), 1) << Describe(list, run);
+        EXPECT_TRUE(QString::fromUtf8(run.Err).startsWith(QStringLiteral("quarvel-pack: ") + bad))
+            << Describe(list, run);
+        EXPECT_EQ(!run.Out.isEmpty(), b.listsSome) << Describe(list, run);
+        int marked = 0;
+        for (const QByteArray &line : run.Out.split('\n')) {
+            if (line.mid(1, 3) == " ? ")
+                ++marked;
+            else
+                EXPECT_TRUE(soundLines.contains(line)) << line.toStdString();
+        }
+        EXPECT_EQ(marked, b.marked) << run.Out.toStdString();
         ExpectError({ QStringLiteral("extract"), bad, b.cell }, bad);
+        ExpectError({ QStringLiteral("extract"), bad, b.cell, QStringLiteral("-o"), extracted }, bad);
+        EXPECT_FALSE(QFileInfo::exists(extracted));
     }
 }
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -106,6 +108,14 @@ TEST(ztLZW, MatchesTheStringDictionaryOnRandomCodes)
         const QByteArray out = lzw.Decompress(Stream(width, wide));
         ASSERT_EQ(out.toStdString(), ReferenceDecode(codes)) << "round " << round;
     }
+    // Narrow codes name single bytes only.
+    for (const int width : { 1, 5, 8 }) {
+        std::vector<uint32_t> codes;
+        for (int k = 0; k < 1000; ++k)
+            codes.push_back(random.bounded(1u << width));
+        const std::vector<uint64_t> wide(codes.begin(), codes.end());
+        ASSERT_EQ(TLZW().Decompress(Stream(width, wide)).toStdString(), ReferenceDecode(codes)) << width;
+    }
 }
 
 TEST(ztLZW, MalformedStreamsRaise)
@@ -156,4 +166,26 @@ TEST(ztLZW, OutputLimitIsCheckedBeforeDecoding)
     } catch (const ELZWError &e) {
         EXPECT_TRUE(e.Message().contains(u"10000")) << e.what();
     }
+}
+
+TEST(ztLZW, CodeWidthBoundsTheDecodedSize)
+{
+    // The longest strings a width allows: each code extends the previous
+    // string until the width has no higher code; then the highest code again.
+    for (const int width : { 9, 10 }) {
+        const int highest = (1 << width) - 1;
+        std::vector<uint64_t> codes { 65 };
+        for (int k = 1; k < highest - 254 + 40; ++k)
+            codes.push_back(std::min(255 + k, highest));
+        const qint64 bound = TLZW::MaxDecodedSize(width, qint64(codes.size()));
+        EXPECT_EQ(TLZW().Decompress(Stream(width, codes)).size(), bound) << width;
+        const qint64 longest = highest - 254;
+        EXPECT_EQ(bound, longest * (longest + 1) / 2 + 40 * longest) << width;
+    }
+    // Below 9 bits every code is one byte; wide codes are bound by their count.
+    EXPECT_EQ(TLZW::MaxDecodedSize(8, 1000), 1000);
+    EXPECT_EQ(TLZW::MaxDecodedSize(1, 7), 7);
+    EXPECT_EQ(TLZW::MaxDecodedSize(32, 1000), 1000 * 1001 / 2);
+    EXPECT_EQ(TLZW::MaxDecodedSize(64, qint64(1) << 40), std::numeric_limits<qint64>::max());
+    EXPECT_EQ(TLZW::MaxDecodedSize(9, 0), 0);
 }

@@ -63,11 +63,22 @@ void TContainerCell::Unpack()
 
 void TContainerCell::Inflate()
 {
-    // A cell of no data has no business being compressed; a size past the
-    // limit is refused before anything is allocated.
-    if (FUnpackedSize <= 0 || FUnpackedSize > MaxCellDataSize)
+    // A cell of no data has no business being compressed. Sizes beyond what
+    // the stored bytes can give, or beyond the limit, are refused before
+    // anything is allocated: a few stored bytes can claim gigabytes.
+    if (FUnpackedSize <= 0)
         throw EDataContainerError(
             UnpackError(FName, QStringLiteral("invalid unpacked size %1 of a zlib cell").arg(FUnpackedSize)));
+    if (FUnpackedSize > MaxCellDataSize)
+        throw EDataContainerError(UnpackError(FName,
+            QStringLiteral("unpacked size %1 of a zlib cell is beyond the limit of %2 bytes")
+                .arg(FUnpackedSize)
+                .arg(MaxCellDataSize)));
+    if (FUnpackedSize > qint64(FData.size()) * MaxZlibExpansion)
+        throw EDataContainerError(UnpackError(FName,
+            QStringLiteral("unpacked size %1 of a zlib cell is more than its %2 stored bytes can hold")
+                .arg(FUnpackedSize)
+                .arg(FData.size())));
 
     z_stream zs {};
     if (inflateInit(&zs) != Z_OK)
@@ -79,40 +90,52 @@ void TContainerCell::Inflate()
     } end { zs };
 
     // The output grows with what the stream really gives, up to the size the
-    // cell declares; inflated data beyond that size is not wanted.
+    // cell declares. The rest of the stream is inflated into scratch space and
+    // dropped: only its end holds the check value that tells damaged data
+    // from the real thing.
     const qint64 wanted = FUnpackedSize;
     QByteArray output;
     output.resize(qsizetype(std::min<qint64>(wanted, std::max<qint64>(qint64(1) << 16, FData.size() * qint64(4)))));
+    char scratch[16384];
     qint64 produced = 0;
     qint64 consumed = 0;
     constexpr qint64 Largest = std::numeric_limits<uInt>::max();
-    while (produced < wanted) {
-        if (produced == output.size())
-            output.resize(qsizetype(std::min<qint64>(wanted, qint64(output.size()) * 2)));
+    for (;;) {
         if (zs.avail_in == 0 && consumed < FData.size()) {
             zs.next_in = reinterpret_cast<Bytef *>(FData.data()) + consumed;
             zs.avail_in = uInt(std::min<qint64>(Largest, FData.size() - consumed));
             consumed += zs.avail_in;
         }
-        zs.next_out = reinterpret_cast<Bytef *>(output.data()) + produced;
-        zs.avail_out = uInt(std::min<qint64>(Largest, output.size() - produced));
+        const bool keep = produced < wanted;
+        if (keep) {
+            if (produced == output.size())
+                output.resize(qsizetype(std::min<qint64>(wanted, qint64(output.size()) * 2)));
+            zs.next_out = reinterpret_cast<Bytef *>(output.data()) + produced;
+            zs.avail_out = uInt(std::min<qint64>(Largest, output.size() - produced));
+        } else {
+            zs.next_out = reinterpret_cast<Bytef *>(scratch);
+            zs.avail_out = sizeof scratch;
+        }
         const uInt room = zs.avail_out;
         const int result = inflate(&zs, Z_NO_FLUSH);
-        produced += room - zs.avail_out;
-        if (produced >= wanted)
-            break;
+        if (keep)
+            produced += room - zs.avail_out;
         if (result == Z_STREAM_END)
-            throw EDataContainerError(UnpackError(
-                FName, QStringLiteral("zlib data ends after %1 of its %2 bytes").arg(produced).arg(wanted)));
+            break;
         // No progress with room to write means the input is used up.
         if (result == Z_BUF_ERROR && zs.avail_out > 0)
-            throw EDataContainerError(UnpackError(
-                FName, QStringLiteral("zlib data is cut short after %1 of its %2 bytes").arg(produced).arg(wanted)));
+            throw EDataContainerError(UnpackError(FName,
+                produced < wanted
+                    ? QStringLiteral("zlib data is cut short after %1 of its %2 bytes").arg(produced).arg(wanted)
+                    : QStringLiteral("zlib data is cut short before its check value")));
         if (result != Z_OK && result != Z_BUF_ERROR)
             throw EDataContainerError(UnpackError(FName,
                 QStringLiteral("zlib: %1")
                     .arg(zs.msg ? QString::fromLatin1(zs.msg) : QStringLiteral("error %1").arg(result))));
     }
+    if (produced < wanted)
+        throw EDataContainerError(
+            UnpackError(FName, QStringLiteral("zlib data ends after %1 of its %2 bytes").arg(produced).arg(wanted)));
     output.truncate(qsizetype(wanted));
     FData = std::move(output);
 }

@@ -32,8 +32,11 @@ inline constexpr char16_t CellVersionZlib = u'C';
 inline constexpr char16_t CellVersionLZW = u'D';
 
 // Unpacked cells larger than this are refused rather than allocated: a few
-// stored bytes can claim or describe gigabytes.
-inline constexpr qint64 MaxCellDataSize = TLZW::DefaultMaxOutputSize;
+// stored bytes can claim or describe gigabytes. Far above any real data file,
+// far below the memory of the machines the program runs on.
+inline constexpr qint64 MaxCellDataSize = qint64(256) << 20;
+// The most deflate data can expand: a match of 258 bytes for two bits.
+inline constexpr qint64 MaxZlibExpansion = 1032;
 
 // The current cell of a container.
 class TContainerCell
@@ -48,7 +51,9 @@ public:
 
     void Clear();
     // Turns the stored bytes into the cell's data, once. Raises
-    // EDataContainerError naming the cell when they cannot be unpacked.
+    // EDataContainerError naming the cell when they cannot be unpacked: a
+    // zlib stream is read to its end and its check value verified, though
+    // only its first UnpackedSize bytes are the data.
     void Unpack();
 
 private:

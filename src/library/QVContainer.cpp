@@ -70,10 +70,39 @@ QString ContainerPathOrDefault(const QString &containerPath)
         throw Exception(QString::fromUtf16(NoDataContainerMessage));
     const QString name = QStringLiteral("Data.container");
     const QString found = FindDataFile(*MyApp->Files, name);
-    if (found.isEmpty())
-        throw Exception(QString::fromUtf16(NoDataContainerMessage) + QStringLiteral(" (searched: ")
-            + DataFileCandidates(*MyApp->Files, name).join(QStringLiteral(", ")) + u')');
-    return found;
+    if (!found.isEmpty())
+        return found;
+    // A folder of that name beside the program is no data file, but worth
+    // naming when there is no file at all.
+    const QString local = MyApp->Files->ExeFolderFile(name, QStringLiteral("Data"), true);
+    if (DirectoryExistsW(local))
+        return local;
+    throw Exception(QString::fromUtf16(NoDataContainerMessage) + QStringLiteral(" (searched: ")
+        + DataFileCandidates(*MyApp->Files, name).join(QStringLiteral(", ")) + u')');
+}
+
+// The data file as it is found, or what is wrong with it, in the words the
+// user reads.
+[[noreturn]] void RaiseNoDataFile(const QString &path)
+{
+    if (DirectoryExistsW(path))
+        throw Exception(QStringLiteral("Файл данных \"%1\" - папка, а не файл").arg(path));
+    throw Exception(QString::fromUtf16(NoDataContainerMessage));
+}
+
+QString EmptyDataFileMessage(const QString &path)
+{
+    return QStringLiteral("Файл данных \"%1\" пуст").arg(path);
+}
+
+QString NoLibraryMessage(const QString &path)
+{
+    return QStringLiteral("В файле данных \"%1\" нет библиотеки СИД (bins.xml)").arg(path);
+}
+
+QString NoLedsMessage(const QString &path)
+{
+    return QStringLiteral("Библиотека СИД в файле данных \"%1\" повреждена: в ней нет ни одного СИД").arg(path);
 }
 
 // What was read ahead of OpenDataContainer: both parts, or nothing when
@@ -108,6 +137,8 @@ TPreloaded ReadAhead(const QString &path)
             return {};
         TXMLDoc doc;
         doc.LoadFromBytes(bytes);
+        if (!TQuarvelLibrary::DescribesLeds(doc))
+            return {};
         auto library = std::make_unique<TQuarvelLibrary>();
         library->Load(doc);
         result.Path = path;
@@ -147,23 +178,29 @@ void OpenDataContainer(const QString &containerPath)
         return;
     }
     if (!FileExistsW(path))
-        throw Exception(QString::fromUtf16(NoDataContainerMessage));
+        RaiseNoDataFile(path);
 
     auto container = std::make_unique<TQuarvelDataContainer>(path);
     container->SetAccessMode(ContainerThenLooseFiles);
-    // A container without a library would pass for one of no LEDs: refused
-    // before anything is kept, like a missing file.
+    if (container->Image().isEmpty())
+        throw Exception(EmptyDataFileMessage(path));
+    // A container without a library, or with one that names no LED (a file
+    // cut after the library's first lines), would pass for a library of no
+    // LEDs: refused before anything is kept.
     QByteArray library;
-    if (!GlobalLibrary && !container->GetCellData(QStringLiteral("bins.xml"), library))
-        throw Exception(QString::fromUtf16(NoDataContainerMessage));
+    TXMLDoc doc;
+    if (!GlobalLibrary) {
+        if (!container->GetCellData(QStringLiteral("bins.xml"), library))
+            throw Exception(NoLibraryMessage(path));
+        doc.LoadFromBytes(library);
+        if (!TQuarvelLibrary::DescribesLeds(doc))
+            throw Exception(NoLedsMessage(path));
+    }
 
     gOwnedContainer = std::move(container);
     GlobalContainer = gOwnedContainer.get();
-    if (!GlobalLibrary) {
-        TXMLDoc doc;
-        doc.LoadFromBytes(library);
+    if (!GlobalLibrary)
         CreateGlobalLibrary(doc);
-    }
 }
 
 void PreloadDataContainer()

@@ -42,11 +42,13 @@ inline constexpr char16_t NoDataContainerMessage[] = u"no Container and no TQuar
 // GlobalLibrary does not exist yet, builds it from the container's
 // "bins.xml". Does nothing once the container is open. An empty path means
 // the usual places: "Data.container" as app/DataSearch.h finds it (beside the
-// program, the user's copy, then an installation's). A missing file, or a
-// container without "bins.xml" while no library exists, raises
-// NoDataContainerMessage (for no file, followed by the places searched) and
-// opens nothing; errors of the container and of loading the library
-// propagate (a library that failed to load stays as far as it got).
+// program, the user's copy, then an installation's). A missing file raises
+// NoDataContainerMessage followed by the places searched, and opens nothing;
+// so does, with a message in the user's words saying what is wrong, a folder
+// in place of the file, an empty file, and (while no library exists) a
+// container without "bins.xml" or whose library names no LED at all. Errors
+// of the container and of loading the library propagate (a library that
+// failed to load stays as far as it got).
 void OpenDataContainer(const QString &containerPath = QString());
 
 // Reads the data file of the usual place ahead of the first open, at a moment

@@ -676,6 +676,14 @@ void TQuarvelLibrary::Load(const TXMLDoc &doc)
         CheckForAuthor();
 }
 
+bool TQuarvelLibrary::DescribesLeds(const TXMLDoc &doc)
+{
+    bool found = false;
+    ForEachChild(LibraryRoot(doc), u"leds",
+        [&found](const TXMLDoc &leds) { ForEachChild(leds, u"led", [&found](const TXMLDoc &) { found = true; }); });
+    return found;
+}
+
 void TQuarvelLibrary::LoadLeds(const TXMLDoc &root)
 {
     ForEachChild(root, u"leds", [this](const TXMLDoc &leds) {
@@ -955,6 +963,12 @@ void TQuarvelLibrary::FillNewsGroups()
             group->Items.push_back({ led->Id, false });
         group->SplitFavorites();
     }
+}
+
+int TQuarvelLibrary::MissingGroupLeds() const
+{
+    return int(std::count_if(
+        FSequence.begin(), FSequence.end(), [this](const TGroupItem *item) { return !FindLED(item->Name); }));
 }
 
 void TQuarvelLibrary::AssignGroupIndexes()

@@ -278,8 +278,15 @@ public:
     // Exception (or EConvertError for a bad number) and leave what was read.
     void Load(const TXMLDoc &doc);
 
+    // Whether the library document describes any LED at all: one that does
+    // not is no library but a damaged or cut file.
+    static bool DescribesLeds(const TXMLDoc &doc);
+
     // The LED carrying that name; the last one when several do.
     const TLedData *FindLED(QStringView name) const;
+    // How many items of the ordinary groups no LED answers: a library cut
+    // short names more LEDs in its groups than it holds.
+    int MissingGroupLeds() const;
     // Neighbours through the ordinary groups' items (their names as 8-bit text, to
     // be resolved with FindLED); empty when none.
     QString NextLEDName(QStringView name) const;

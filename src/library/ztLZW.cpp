@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -27,7 +28,8 @@ THeader ParseHeader(const char *p, qint64 maxOutputSize)
     if (bitCount <= 0)
         throw ELZWError(QStringLiteral("LZW: the stream holds no code (%1 code bits)").arg(bitCount));
     THeader header { width, bitCount, bitCount / 8 + (bitCount % 8 != 0), bitCount / width + (bitCount % width != 0) };
-    // Every code gives at least one byte.
+    // Every code gives at least one byte: so many codes are refused before
+    // their list is made.
     if (header.CodeCount > maxOutputSize)
         throw ELZWError(QStringLiteral("LZW: the stream's %1 codes would decode to more than %2 bytes")
                             .arg(header.CodeCount)
@@ -72,6 +74,17 @@ inline void CopyEntry(char *dst, const char *src, uint32_t length)
     dst[n] = src[n];
 }
 
+// Codes below 9 bits can only name the single bytes: they are the data,
+// which costs no code list and no dictionary. (Kept apart so the compiler
+// does not take the bit reader for its empty initial state.)
+[[gnu::noinline]] QByteArray NarrowCodes(TBitStream &bits, int width, qint64 count)
+{
+    QByteArray output(qsizetype(count), Qt::Uninitialized);
+    for (char &byte : output)
+        byte = char(bits.ReadBits(width));
+    return output;
+}
+
 } // namespace
 
 void TLZWResultRecordList::Read(TBitStream &bits, int width, qint64 bitCount)
@@ -100,6 +113,23 @@ void TLZWDictionary::Reset(qsizetype codeCount)
     FEntries.reset(new TEntry[size_t(codeCount)]);
 }
 
+qint64 TLZW::MaxDecodedSize(int width, qint64 codeCount)
+{
+    if (codeCount <= 0)
+        return 0;
+    using Wide = unsigned __int128;
+    const Wide n = Wide(codeCount);
+    // The longest string any code can name.
+    Wide longest = 1;
+    if (width >= 62)
+        longest = n;
+    else if (width > 8)
+        longest = std::min<Wide>(n, (Wide(1) << width) - 255);
+    // Strings grow by one byte a code until they reach the longest.
+    const Wide total = n <= longest ? n * (n + 1) / 2 : longest * (longest + 1) / 2 + (n - longest) * longest;
+    return total > Wide(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max() : qint64(total);
+}
+
 void TLZW::SetMaxOutputSize(qint64 size)
 {
     FMaxOutputSize = std::clamp<qint64>(size, 1, LargestOutputSize);
@@ -109,6 +139,8 @@ QByteArray TLZW::Decode(int width, qint64 bitCount, QByteArrayView packed)
 {
     TBitStream bits;
     bits.SetData(packed);
+    if (width <= 8)
+        return NarrowCodes(bits, width, bitCount / width + (bitCount % width != 0));
     TLZWResultRecordList codeList;
     codeList.Read(bits, width, bitCount);
     const qsizetype count = codeList.Count();
@@ -120,7 +152,9 @@ QByteArray TLZW::Decode(int width, qint64 bitCount, QByteArrayView packed)
     dictionary.Reset(count);
     TLZWDictionary::TEntry *entries = dictionary.Entries();
     uint32_t *codes = codeList.Codes();
-    const uint64_t limit = uint64_t(FMaxOutputSize);
+    // No sound stream passes the bound of its code width; the limit is what a
+    // caller lets it cost.
+    const uint64_t limit = uint64_t(std::min(FMaxOutputSize, MaxDecodedSize(width, count)));
     uint64_t total = 0;
     for (qsizetype k = 0; k < count; ++k) {
         if (k + Ahead < count && codes[k + Ahead] >= TLZWDictionary::FirstFree)
@@ -135,7 +169,7 @@ QByteArray TLZW::Decode(int width, qint64 bitCount, QByteArrayView packed)
         entries[k] = { uint32_t(total), length };
         total += length;
         if (total > limit)
-            throw ELZWError(QStringLiteral("LZW: the stream decodes to more than %1 bytes").arg(FMaxOutputSize));
+            throw ELZWError(QStringLiteral("LZW: the stream decodes to more than %1 bytes").arg(limit));
     }
 
     // Second pass: the bytes.

@@ -75,6 +75,12 @@ public:
     // Offsets in the dictionary are 32-bit.
     static constexpr qint64 LargestOutputSize = qint64(UINT32_MAX) - 64;
 
+    // The most a stream of `codeCount` codes of `width` bits can decode to.
+    // Code k (from 0) names at most entry 255 + k, whose string is at most
+    // k + 1 bytes long; and no code names an entry past 2^width - 1, whose
+    // string is at most 2^width - 255 bytes long (one byte below 9 bits).
+    static qint64 MaxDecodedSize(int width, qint64 codeCount);
+
     qint64 MaxOutputSize() const { return FMaxOutputSize; }
     void SetMaxOutputSize(qint64 size);
 

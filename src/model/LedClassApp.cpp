@@ -393,6 +393,12 @@ void TAppLED::CheckData(const TCheckAddItem &addItem, const TCheckAddSection &ad
         return;
     }
     report.Item(QStringLiteral("ПОДКЛЮЧЕН файл данных"), csOk);
+    // Groups that name LEDs the library lacks: a library cut short loads
+    // with fewer LEDs and no error of its own.
+    if (GlobalLibrary) {
+        if (const int missing = GlobalLibrary->MissingGroupLeds(); missing > 0)
+            report.Item(QStringLiteral("НЕ НАЙДЕНЫ в библиотеке СИДы, названные в группах: %1").arg(missing), csError);
+    }
     const TLedData *data = Data();
     if (!data || !GlobalLibrary) {
         report.Item(QStringLiteral("СИД НЕ НАЙДЕН в библиотеке"), csFatal);

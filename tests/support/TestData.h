@@ -8,6 +8,7 @@
 #include "library/BitmapLoader.h"
 #include "library/ContainerWriter.h"
 #include "library/QVContainer.h"
+#include "library/XMLSimpleParse.h"
 #include "model/SplineBinary.h"
 #include "model/SplineFormats.h"
 
@@ -70,6 +71,16 @@ inline QString OpenTestData(
     RegisterCurveFormats();
     ResetGlobalDataForTesting();
     const QString path = dir.write(name, ContainerBytes(cells));
+    // The program refuses a library of no LEDs as damaged; tests that give
+    // their LEDs curves directly have it built before the open.
+    for (const TTestCell &cell : cells) {
+        if (TCustomDataContainer::NamesEqual(cell.Name, u"bins.xml")) {
+            TXMLDoc doc;
+            doc.LoadFromBytes(cell.Data);
+            if (!TQuarvelLibrary::DescribesLeds(doc))
+                CreateGlobalLibrary(doc);
+        }
+    }
     OpenDataContainer(path);
     return path;
 }

@@ -77,13 +77,20 @@ QString Number(double value, QStringView pattern)
 void OpenData(const TToolCommandLine &options)
 {
     const QString path = options.Value(DataOption.Name);
-    if (options.IsSet(DataOption.Name) && !QFileInfo(path).isFile())
+    // Anything there but a file (a folder, say) is for the program to name.
+    if (options.IsSet(DataOption.Name) && !QFileInfo::exists(path))
         throw Exception(QStringLiteral("data file \"%1\" not found").arg(path));
     try {
         OpenDataContainer(path);
     } catch (const Exception &e) {
-        const QString where = path.isEmpty() ? QStringLiteral("no data file") : QStringLiteral("\"%1\"").arg(path);
-        throw Exception(QStringLiteral("%1: %2").arg(where, e.Message()));
+        // The program's messages about a data file it found name the file.
+        const QString &message = e.Message();
+        if (message == QString::fromUtf16(NoDataContainerMessage))
+            throw Exception((path.isEmpty() ? QStringLiteral("no data file") : QStringLiteral("\"%1\"").arg(path))
+                + QStringLiteral(": ") + message);
+        if (!path.isEmpty() && !message.contains(QFileInfo(path).absoluteFilePath()))
+            throw Exception(QStringLiteral("\"%1\": %2").arg(path, message));
+        throw;
     }
 }
 

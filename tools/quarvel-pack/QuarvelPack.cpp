@@ -51,6 +51,9 @@ const QString ListHelp
                      "Writes one line per cell of CONTAINER, in file order: the version letter (A, B:\n"
                      "stored as it is; C: zlib; D: LZW), the unpacked size in bytes and the name.\n"
                      "Every packed cell is unpacked, so a container that lists without error reads.\n"
+                     "A cell that cannot be unpacked has \"?\" for its size and the reason after its\n"
+                     "name; the cells are listed up to one whose header cannot be read. Either makes\n"
+                     "the run fail.\n"
                      "\n");
 
 const QString ExtractHelp
@@ -67,6 +70,13 @@ template<typename TBody> auto WithContainer(const QString &fileName, TBody body)
     } catch (const EDataContainerError &e) {
         throw Exception(fileName + QStringLiteral(": ") + e.Message());
     }
+}
+
+// The reader's message without what the listing line already says.
+QString UnpackReason(const TContainerCell &cell, const QString &message)
+{
+    const QString prefix = QStringLiteral("DataContainer [unpack]: cell \"%1\": ").arg(cell.Name());
+    return message.startsWith(prefix) ? message.mid(prefix.size()) : message;
 }
 
 std::unique_ptr<TMemoryDataContainerReadOnly> OpenContainer(const QString &fileName)
@@ -145,20 +155,35 @@ int List(const QStringList &arguments)
     options.ExpectPositional({ QStringLiteral("CONTAINER") });
     const QString containerName = options.Positional()[0];
     const auto container = OpenContainer(containerName);
-    // The whole listing or none of it: a broken container gives an error only.
+    // Every cell that can be read is listed; one that cannot be unpacked is
+    // marked with "?" for its size and the reason, and the run fails.
     QByteArray listing;
-    WithContainer(containerName, [&] {
+    int failed = 0;
+    QString scanError;
+    try {
         for (bool more = container->First(); more; more = container->Next()) {
             TContainerCell &cell = container->Cell();
-            cell.Unpack();
-            listing += QStringLiteral("%1 %2 %3\n")
-                           .arg(QChar(cell.Version()))
-                           .arg(cell.Data().size())
-                           .arg(cell.Name())
-                           .toUtf8();
+            QString line = QStringLiteral("%1 ").arg(QChar(cell.Version()));
+            try {
+                cell.Unpack();
+                line += QStringLiteral("%1 %2").arg(cell.Data().size()).arg(cell.Name());
+            } catch (const EDataContainerError &e) {
+                ++failed;
+                line += QStringLiteral("? %1: %2").arg(cell.Name(), UnpackReason(cell, e.Message()));
+            }
+            listing += (line + u'\n').toUtf8();
         }
-    });
+    } catch (const EDataContainerError &e) {
+        scanError = e.Message();
+    }
     WriteStandardOutput(listing);
+    QStringList problems;
+    if (failed > 0)
+        problems << QStringLiteral("%1 cell(s) cannot be unpacked").arg(failed);
+    if (!scanError.isEmpty())
+        problems << scanError;
+    if (!problems.isEmpty())
+        throw Exception(containerName + QStringLiteral(": ") + problems.join(QStringLiteral("; ")));
     return ToolExitSuccess;
 }
 
