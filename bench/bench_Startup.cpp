@@ -15,12 +15,12 @@
 // QUARVEL_BENCH_PROGRAM names another build of the program to measure in place
 // of this one (a program folder with Data/ beside it), for before-and-after runs.
 
-#include <benchmark/benchmark.h>
-
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>

@@ -46,7 +46,8 @@ TEST_F(LastWorkingPoint, StoredAndReadBack)
 
     TWorkingPoint point { QStringLiteral("QN-P35"), QStringLiteral("Ж4"), 350.5, std::nullopt, true };
     last.Remember(point);
-    EXPECT_TRUE(FileText().contains("[LastPoint]\r\nLED=QN-P35\r\nBin=\xC6" "4\r\nCurrent=350.5\r\nTemp=\r\nUseTemp=1\r\n"))
+    EXPECT_TRUE(FileText().contains("[LastPoint]\r\nLED=QN-P35\r\nBin=\xC6"
+                                    "4\r\nCurrent=350.5\r\nTemp=\r\nUseTemp=1\r\n"))
         << FileText().toStdString();
     EXPECT_EQ(TLastWorkingPoint(&Settings()).Read(), point);
 
@@ -82,8 +83,8 @@ TEST_F(LastWorkingPoint, NothingStoredUntilThePointDiffersFromTheStart)
 
 TEST_F(LastWorkingPoint, UnreadableValuesReadAsNone)
 {
-    Settings().WriteStrings("LastPoint",
-        { { "LED", " QN-P35 " }, { "Current", "lots" }, { "Temp", "nan" }, { "UseTemp", "yes" } });
+    Settings().WriteStrings(
+        "LastPoint", { { "LED", " QN-P35 " }, { "Current", "lots" }, { "Temp", "nan" }, { "UseTemp", "yes" } });
     const std::optional<TWorkingPoint> point = TLastWorkingPoint(&Settings()).Read();
     ASSERT_TRUE(point);
     EXPECT_EQ(point->LED, QStringLiteral("QN-P35"));
@@ -105,8 +106,14 @@ TEST(RestoredValue, KeptOnlyWithinTheRangeAndItsTolerance)
         std::optional<double> stored;
         std::optional<double> expected;
     } cases[] = {
-        { 350, 350 }, { 20, 20 }, { 17.5, 17.5 }, { 17.4, std::nullopt }, { 1002.5, 1002.5 },
-        { 1002.6, std::nullopt }, { std::nullopt, std::nullopt }, { inf, std::nullopt },
+        { 350, 350 },
+        { 20, 20 },
+        { 17.5, 17.5 },
+        { 17.4, std::nullopt },
+        { 1002.5, 1002.5 },
+        { 1002.6, std::nullopt },
+        { std::nullopt, std::nullopt },
+        { inf, std::nullopt },
     };
     for (const auto &c : cases)
         EXPECT_EQ(RestoredValue(c.stored, 20, 1000, 2.5), c.expected) << c.stored.value_or(-1);

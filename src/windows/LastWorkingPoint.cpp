@@ -34,8 +34,7 @@ std::optional<double> ReadNumber(const QByteArray &text)
 
 TLastWorkingPoint::TLastWorkingPoint(TSettings *settings)
     : FSettings(settings)
-{
-}
+{ }
 
 std::optional<TWorkingPoint> TLastWorkingPoint::Read() const
 {

@@ -18,7 +18,7 @@ struct TWorkingPoint
     QString LED; // library name; empty while none is chosen
     QString Bin;
     std::optional<double> Current; // mA; only a usable value
-    std::optional<double> Temp;    // °C; the user's value, kept while switched off
+    std::optional<double> Temp; // °C; the user's value, kept while switched off
     bool UseTemp = false;
 
     bool operator==(const TWorkingPoint &) const = default;

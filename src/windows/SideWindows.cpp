@@ -3,8 +3,7 @@
 TSideWindows::TSideWindows(QWidget *owner, std::function<bool()> restoreWindowPos)
     : FOwner(owner)
     , FRestoreWindowPos(std::move(restoreWindowPos))
-{
-}
+{ }
 
 TSideWindows::~TSideWindows()
 {

@@ -20,8 +20,8 @@
 
 // What the register does with a window's placement.
 enum class TSidePlacement {
-    Own,             // the window restores and saves its own (or keeps none)
-    Position,        // position restored; position and size saved
+    Own, // the window restores and saves its own (or keeps none)
+    Position, // position restored; position and size saved
     PositionAndSize, // both restored and saved
 };
 
