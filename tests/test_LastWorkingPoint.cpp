@@ -41,51 +41,51 @@ protected:
 
 TEST_F(LastWorkingPoint, StoredAndReadBack)
 {
-    TLastWorkingPoint last(&Settings());
-    EXPECT_FALSE(last.Read());
+    TLastWorkingPoint last;
+    EXPECT_FALSE(TLastWorkingPoint::Read(&Settings()));
 
     TWorkingPoint point { QStringLiteral("QN-P35"), QStringLiteral("Ж4"), 350.5, std::nullopt, true };
-    last.Remember(point);
+    last.Remember(&Settings(), point);
     EXPECT_TRUE(FileText().contains("[LastPoint]\r\nLED=QN-P35\r\nBin=\xC6"
                                     "4\r\nCurrent=350.5\r\nTemp=\r\nUseTemp=1\r\n"))
         << FileText().toStdString();
-    EXPECT_EQ(TLastWorkingPoint(&Settings()).Read(), point);
+    EXPECT_EQ(TLastWorkingPoint::Read(&Settings()), point);
 
     point.Temp = -40;
     point.UseTemp = false;
-    last.Remember(point);
-    EXPECT_EQ(TLastWorkingPoint(&Settings()).Read(), point);
+    last.Remember(&Settings(), point);
+    EXPECT_EQ(TLastWorkingPoint::Read(&Settings()), point);
 }
 
 TEST_F(LastWorkingPoint, NothingStoredUntilThePointDiffersFromTheStart)
 {
-    TLastWorkingPoint last(&Settings());
+    TLastWorkingPoint last;
     const TWorkingPoint stored { QStringLiteral("QN-P35"), QStringLiteral("K4"), 700, 85, true };
-    last.Remember(stored);
+    last.Remember(&Settings(), stored);
 
     // A start whose LED is gone shows no LED: that is not stored, nor is the
     // same point again, so the old point stays for a later start.
-    TLastWorkingPoint next(&Settings());
+    TLastWorkingPoint next;
     next.SetBaseline({});
-    next.Remember({});
-    EXPECT_EQ(next.Read(), stored);
+    next.Remember(&Settings(), {});
+    EXPECT_EQ(TLastWorkingPoint::Read(&Settings()), stored);
 
     TWorkingPoint changed = stored;
     next.SetBaseline(stored);
-    next.Remember(stored);
+    next.Remember(&Settings(), stored);
     Settings().WriteStrings("LastPoint", { { "Bin", "K9" } }); // another copy wrote meanwhile
-    next.Remember(stored);
-    EXPECT_EQ(next.Read()->Bin, QStringLiteral("K9"));
+    next.Remember(&Settings(), stored);
+    EXPECT_EQ(TLastWorkingPoint::Read(&Settings())->Bin, QStringLiteral("K9"));
     changed.Current = 100;
-    next.Remember(changed);
-    EXPECT_EQ(next.Read(), changed);
+    next.Remember(&Settings(), changed);
+    EXPECT_EQ(TLastWorkingPoint::Read(&Settings()), changed);
 }
 
 TEST_F(LastWorkingPoint, UnreadableValuesReadAsNone)
 {
     Settings().WriteStrings(
         "LastPoint", { { "LED", " QN-P35 " }, { "Current", "lots" }, { "Temp", "nan" }, { "UseTemp", "yes" } });
-    const std::optional<TWorkingPoint> point = TLastWorkingPoint(&Settings()).Read();
+    const std::optional<TWorkingPoint> point = TLastWorkingPoint::Read(&Settings());
     ASSERT_TRUE(point);
     EXPECT_EQ(point->LED, QStringLiteral("QN-P35"));
     EXPECT_TRUE(point->Bin.isEmpty());
@@ -94,8 +94,8 @@ TEST_F(LastWorkingPoint, UnreadableValuesReadAsNone)
     EXPECT_FALSE(point->UseTemp);
 
     Settings().WriteStrings("LastPoint", { { "LED", "" } });
-    EXPECT_FALSE(TLastWorkingPoint(&Settings()).Read());
-    EXPECT_FALSE(TLastWorkingPoint(nullptr).Read());
+    EXPECT_FALSE(TLastWorkingPoint::Read(&Settings()));
+    EXPECT_FALSE(TLastWorkingPoint::Read(nullptr));
 }
 
 TEST(RestoredValue, KeptOnlyWithinTheRangeAndItsTolerance)

@@ -32,22 +32,18 @@ std::optional<double> ReadNumber(const QByteArray &text)
 
 } // namespace
 
-TLastWorkingPoint::TLastWorkingPoint(TSettings *settings)
-    : FSettings(settings)
-{ }
-
-std::optional<TWorkingPoint> TLastWorkingPoint::Read() const
+std::optional<TWorkingPoint> TLastWorkingPoint::Read(TSettings *settings)
 {
-    if (!FSettings)
+    if (!settings)
         return std::nullopt;
     TWorkingPoint point;
-    point.LED = Platform::FromWin1251(FSettings->ReadString(Section, LedKey, {})).trimmed();
+    point.LED = Platform::FromWin1251(settings->ReadString(Section, LedKey, {})).trimmed();
     if (point.LED.isEmpty())
         return std::nullopt;
-    point.Bin = Platform::FromWin1251(FSettings->ReadString(Section, BinKey, {})).trimmed();
-    point.Current = ReadNumber(FSettings->ReadString(Section, CurrentKey, {}));
-    point.Temp = ReadNumber(FSettings->ReadString(Section, TempKey, {}));
-    point.UseTemp = FSettings->ReadBool(Section, UseTempKey, false);
+    point.Bin = Platform::FromWin1251(settings->ReadString(Section, BinKey, {})).trimmed();
+    point.Current = ReadNumber(settings->ReadString(Section, CurrentKey, {}));
+    point.Temp = ReadNumber(settings->ReadString(Section, TempKey, {}));
+    point.UseTemp = settings->ReadBool(Section, UseTempKey, false);
     return point;
 }
 
@@ -56,12 +52,12 @@ void TLastWorkingPoint::SetBaseline(const TWorkingPoint &point)
     FLast = point;
 }
 
-void TLastWorkingPoint::Remember(const TWorkingPoint &point)
+void TLastWorkingPoint::Remember(TSettings *settings, const TWorkingPoint &point)
 {
-    if (!FSettings || point.LED.isEmpty() || point == FLast)
+    if (!settings || point.LED.isEmpty() || point == FLast)
         return;
     FLast = point;
-    FSettings->WriteStrings(Section,
+    settings->WriteStrings(Section,
         {
             { LedKey, Platform::ToWin1251(point.LED) },
             { BinKey, Platform::ToWin1251(point.Bin) },

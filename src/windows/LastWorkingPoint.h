@@ -24,23 +24,21 @@ struct TWorkingPoint
     bool operator==(const TWorkingPoint &) const = default;
 };
 
+// The settings are handed in on each call (none: nothing is read or stored),
+// as the application object's store may go before the window does.
 class TLastWorkingPoint
 {
 public:
-    // Without settings nothing is read or stored.
-    explicit TLastWorkingPoint(TSettings *settings);
-
     // The point the last run left; none when it named no LED.
-    std::optional<TWorkingPoint> Read() const;
+    static std::optional<TWorkingPoint> Read(TSettings *settings);
     // What the window shows once the start is over: nothing is stored until the
     // point differs from it, so a start that restores nothing keeps the old point.
     void SetBaseline(const TWorkingPoint &point);
     // Stores the point (all keys at once) when it differs from the last one
     // stored or the baseline. A point without an LED is not stored.
-    void Remember(const TWorkingPoint &point);
+    void Remember(TSettings *settings, const TWorkingPoint &point);
 
 private:
-    TSettings *FSettings;
     TWorkingPoint FLast;
 };
 

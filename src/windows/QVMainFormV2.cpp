@@ -888,8 +888,7 @@ TWorkingPoint TQuarvelForm::ShownWorkingPoint() const
 
 void TQuarvelForm::RestoreWorkingPoint()
 {
-    FLastPoint = std::make_unique<TLastWorkingPoint>(MyApp ? MyApp->Settings.get() : nullptr);
-    const std::optional<TWorkingPoint> point = FLastPoint->Read();
+    const std::optional<TWorkingPoint> point = TLastWorkingPoint::Read(MyApp ? MyApp->Settings.get() : nullptr);
     const TLedData *data = point && GlobalLibrary ? GlobalLibrary->FindLED(point->LED) : nullptr;
     // An LED gone from the data file leaves the start as it would be without one.
     if (data) {
@@ -908,7 +907,7 @@ void TQuarvelForm::RestoreWorkingPoint()
                 cbUseTemp->click();
         }
     }
-    FLastPoint->SetBaseline(ShownWorkingPoint());
+    FLastPoint.SetBaseline(ShownWorkingPoint());
     FPointTimer = new QTimer(this);
     FPointTimer->setSingleShot(true);
     FPointTimer->setInterval(0);
@@ -917,10 +916,10 @@ void TQuarvelForm::RestoreWorkingPoint()
 
 void TQuarvelForm::RememberWorkingPoint()
 {
-    if (FPointTimer)
-        FPointTimer->stop();
-    if (FLastPoint)
-        FLastPoint->Remember(ShownWorkingPoint());
+    if (!FPointTimer)
+        return;
+    FPointTimer->stop();
+    FLastPoint.Remember(MyApp ? MyApp->Settings.get() : nullptr, ShownWorkingPoint());
 }
 
 void TQuarvelForm::closeEvent(QCloseEvent *event)

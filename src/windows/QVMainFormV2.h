@@ -26,7 +26,6 @@ class TAppLED;
 class TClickLabel;
 class TDropDownList;
 class TImageList;
-class TLastWorkingPoint;
 class TLedIconControl;
 class TSideWindows;
 class TSpeedButton;
@@ -162,8 +161,9 @@ private:
     std::unique_ptr<TImageList> FImages;
     std::unique_ptr<TImageList> FWarnings;
     std::unique_ptr<TSideWindows> FSideWindows;
-    std::unique_ptr<TLastWorkingPoint> FLastPoint;
-    // Stores the working point once the change that set it is over.
+    TLastWorkingPoint FLastPoint;
+    // Stores the working point once the change that set it is over; made once
+    // the start has restored the last one.
     QTimer *FPointTimer = nullptr;
     QWidget *FCanvas = nullptr;
     QString FShownBin; // the bin LedBinLabel shows; empty for none
