@@ -2,6 +2,7 @@
 
 #include "app/AboutBox.h"
 #include "app/AppUtils.h"
+#include "app/SettingsForm.h"
 #include "app/Settings.h"
 #include "app/UserMessages.h"
 #include "library/QVContainer.h"
@@ -26,12 +27,14 @@
 #include <QClipboard>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
@@ -635,6 +638,39 @@ TEST_F(MainFormRestart, SideWindowsReopenAndTheAboutBoxIsMadeWhenAskedFor)
     form.reset();
     EXPECT_EQ(AboutBox, nullptr);
     EXPECT_TRUE(Settings().ReadBool("FormSummatorform_", "visible", false));
+}
+
+TEST_F(MainFormRestart, TheSettingsWindowIsMadeWhenOpenedAndItsOptionsHoldBefore)
+{
+    // The guide lines are the canvas's silver pixels.
+    const auto silver = [](TQuarvelForm &form) {
+        const QImage image = form.Canvas()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                count += image.pixel(x, y) == qRgb(0xC0, 0xC0, 0xC0);
+        return count;
+    };
+    Settings().WriteBool("Visual", "Lines", false);
+    Settings().WriteStrings("LastPoint", { { "LED", "QN-P35" }, { "Current", "350" } });
+    auto form = Start();
+    Show(*form);
+    EXPECT_EQ(SettingsForm, nullptr);
+    const int withoutLines = silver(*form);
+
+    // The user opens the settings, switches the lines on and closes the window.
+    QTimer::singleShot(0, [] {
+        ASSERT_NE(SettingsForm, nullptr);
+        EXPECT_FALSE(SettingsForm->cbShowLines->isChecked());
+        QTest::mouseClick(SettingsForm->cbShowLines, Qt::LeftButton);
+        QTest::mouseClick(SettingsForm->CloseBtn, Qt::LeftButton);
+    });
+    form->mnuSettings->trigger();
+    ASSERT_NE(SettingsForm, nullptr);
+    EXPECT_TRUE(SettingsForm->Lines);
+    EXPECT_GT(silver(*form), withoutLines + 50);
+    form.reset();
+    EXPECT_EQ(SettingsForm, nullptr);
 }
 
 TEST(MainFormWithoutData, AsksForTheDataFileAndBlocksTheMenus)

@@ -16,7 +16,6 @@
 #include "toolkit/ToolkitStyle.h"
 #include "windows/MainFormImages.h"
 #include "windows/QVMainFormV2.h"
-#include "windows/SideWindows.h"
 
 #include <QApplication>
 
@@ -38,11 +37,9 @@ bool QuitAfterShow()
 
 int RunWindows()
 {
-    // The main window first, then, hidden, the settings window, whose options
-    // the other windows read; every other window, the about box too, is made
-    // when it is first asked for.
+    // The main window only: every other window, the settings window and the
+    // about box too, is made when it is first asked for.
     auto mainForm = std::make_unique<TQuarvelForm>();
-    mainForm->SideWindows().Window(QStringLiteral("SettingsForm"));
 
     TQuitAfterFirstPaint quitAfterPaint;
     if (QuitAfterShow())

@@ -380,6 +380,12 @@ void TQuarvelForm::FormCreate()
     LedIcon->installEventFilter(this);
 
     RegisterSideWindows();
+    // The settings window is made when first opened; until then the window
+    // reads the options it paints by itself.
+    if (MyApp && MyApp->Settings) {
+        FLines = MyApp->Settings->ReadBool("Visual", "Lines", true);
+        FParams = MyApp->Settings->ReadBool("Visual", "Params", true);
+    }
     RestoreWorkingPoint();
 }
 
@@ -985,8 +991,8 @@ void TQuarvelForm::FormPaint(QPainter &painter)
     PaintLabelIcon(painter, LedFamilyLabel, miLED);
     PaintLabelIcon(painter, LedBinLabel, miBin);
 
-    const bool lines = SettingsForm ? SettingsForm->Lines : true;
-    const bool params = SettingsForm ? SettingsForm->Params : true;
+    const bool lines = SettingsForm ? SettingsForm->Lines : FLines;
+    const bool params = SettingsForm ? SettingsForm->Params : FParams;
     if (lines || params) {
         PaintGuide(painter, frmCurrent, true, lines, params);
         if (cbUseTemp->isChecked() && cbUseTemp->isVisibleTo(FCanvas))

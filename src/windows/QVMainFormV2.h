@@ -165,6 +165,9 @@ private:
     // Stores the working point once the change that set it is over; made once
     // the start has restored the last one.
     QTimer *FPointTimer = nullptr;
+    // "Visual"/"Lines" and "Params" as read at start, while no settings window exists.
+    bool FLines = true;
+    bool FParams = true;
     QWidget *FCanvas = nullptr;
     QString FShownBin; // the bin LedBinLabel shows; empty for none
     QSet<QString> FReportedDataErrors; // the LED and error pairs the fast search has shown
