@@ -1,17 +1,26 @@
 // Start-up: the whole run of the program from process start to its first
-// painted main window (on the bundled library, offscreen), against a minimal Qt
-// Widgets program that shows one empty window. Each run starts a fresh process
-// and waits for its end; the wall time is what counts. The counters give the
-// median of each program's runs (10 of each) and their ratio, ours over the
-// peer's; a third program, a window with a menu bar and one bold line of text,
-// shows how much of that any window with text pays.
-
-#include <benchmark/benchmark.h>
+// painted main window (on the bundled library), against a minimal Qt Widgets
+// program that shows one empty window and a window with a menu bar and one bold
+// line of text (bench_text_window), the least any window that shows a figure
+// pays. Each run starts a fresh process and waits for its end; the wall time is
+// what counts. The counters give the median of each program's runs (10 of
+// each), ours over the empty window's ("ratio"), and the median over rounds of
+// ours over the text window's run next to it ("text_pair_ratio", the goal).
+//
+// BM_Startup/offscreen always runs, on Qt's offscreen platform. When the bench
+// itself is given an X server (DISPLAY set), BM_Startup/xcb runs the same on
+// it as well; that is the figure that counts, as a user's start draws on a
+// real display:
+//   Xvfb :12 -screen 0 1280x1024x24 &  DISPLAY=:12 build/bench/bench_Startup
+// QUARVEL_BENCH_PROGRAM names another build of the program to measure in place
+// of this one (a program folder with Data/ beside it), for before-and-after runs.
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
@@ -39,7 +48,9 @@ const QTemporaryDir &Home()
     return home;
 }
 
-std::vector<std::string> ChildEnvironment()
+// The environment of the programs run on the given Qt platform ("offscreen",
+// or "xcb" on the bench's own DISPLAY).
+std::vector<std::string> ChildEnvironment(const std::string &platform)
 {
     std::vector<std::string> env;
     for (char **e = environ; *e; ++e) {
@@ -54,16 +65,15 @@ std::vector<std::string> ChildEnvironment()
     env.push_back("XDG_STATE_HOME=" + home + "/state");
     env.push_back("XDG_CACHE_HOME=" + home + "/cache");
     env.push_back("XDG_RUNTIME_DIR=" + home);
-    env.push_back("QT_QPA_PLATFORM=offscreen");
+    env.push_back("QT_QPA_PLATFORM=" + platform);
     env.push_back("QUARVEL_QUIT_AFTER_SHOW=1");
     return env;
 }
 
 // Runs the program to its end; the wall time in seconds, or a negative number
 // when it failed.
-double RunOnce(const char *program)
+double RunOnce(const char *program, const std::vector<std::string> &env)
 {
-    static const std::vector<std::string> env = ChildEnvironment();
     std::vector<char *> envp;
     for (const std::string &e : env)
         envp.push_back(const_cast<char *>(e.c_str()));
@@ -87,32 +97,43 @@ double Median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+const char *OurProgram()
+{
+    static const QByteArray other = qgetenv("QUARVEL_BENCH_PROGRAM");
+    return other.isEmpty() ? QUARVEL_PROGRAM : other.constData();
+}
+
 // Runs of the programs alternate, so that both meet the same machine: a
-// busy moment slows one run of each rather than all runs of one. One run of
-// each first, untimed, fills the page cache.
-void BM_Startup(benchmark::State &state)
+// busy moment slows one run of each rather than all runs of one, and each of
+// our runs is paired with the text window's run of its round. One run of each
+// first, untimed, fills the page cache.
+void BM_Startup(benchmark::State &state, const std::string &platform)
 {
     const int runs = int(state.range(0));
-    const char *const programs[] = { QUARVEL_PROGRAM, QUARVEL_MINIMAL_PROGRAM, QUARVEL_TEXT_PROGRAM };
+    const std::vector<std::string> env = ChildEnvironment(platform);
+    const char *const programs[] = { OurProgram(), QUARVEL_MINIMAL_PROGRAM, QUARVEL_TEXT_PROGRAM };
     std::vector<double> times[3];
+    std::vector<double> pairRatios;
     for (auto _ : state) {
         for (const char *program : programs) {
-            if (RunOnce(program) < 0) {
+            if (RunOnce(program, env) < 0) {
                 state.SkipWithError("a program did not end well");
                 return;
             }
         }
         double total = 0;
         for (int i = 0; i < runs; ++i) {
+            double round[3] = {};
             for (int p = 0; p < 3; ++p) {
-                const double seconds = RunOnce(programs[p]);
-                if (seconds < 0) {
+                round[p] = RunOnce(programs[p], env);
+                if (round[p] < 0) {
                     state.SkipWithError("a program did not end well");
                     return;
                 }
-                times[p].push_back(seconds);
-                total += seconds;
+                times[p].push_back(round[p]);
+                total += round[p];
             }
+            pairRatios.push_back(round[0] / round[2]);
         }
         state.SetIterationTime(total);
     }
@@ -122,13 +143,29 @@ void BM_Startup(benchmark::State &state)
     state.counters["quarvel_ms"] = 1000 * quarvel;
     state.counters["minimal_ms"] = 1000 * minimal;
     state.counters["text_ms"] = 1000 * text;
-    // The goal: at most 1.5 times the empty window.
     state.counters["ratio"] = quarvel / minimal;
-    // For scale: what a window with a menu bar and one line of text costs.
-    state.counters["text_ratio"] = text / minimal;
+    // The goal: at most 1.25 times the text window, run for run.
+    state.counters["text_pair_ratio"] = Median(pairRatios);
 }
-BENCHMARK(BM_Startup)->Arg(10)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    std::vector<std::string> platforms { "offscreen" };
+    if (!qgetenv("DISPLAY").isEmpty())
+        platforms.push_back("xcb");
+    for (const std::string &platform : platforms) {
+        benchmark::RegisterBenchmark(("BM_Startup/" + platform).c_str(), BM_Startup, platform)
+            ->Arg(10)
+            ->UseManualTime()
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,6 +1,8 @@
 // The main window on the bundled library, driven as a user would drive it.
 
+#include "app/AboutBox.h"
 #include "app/AppUtils.h"
+#include "app/SettingsForm.h"
 #include "app/Settings.h"
 #include "app/UserMessages.h"
 #include "library/QVContainer.h"
@@ -14,6 +16,7 @@
 #include "windows/BinItemDelegate.h"
 #include "windows/QVMainFormV2.h"
 #include "windows/QuarvelCtrls.h"
+#include "windows/SideWindows.h"
 #include "windows/ValueFrame.h"
 
 #include <QAbstractItemView>
@@ -24,12 +27,14 @@
 #include <QClipboard>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
@@ -477,6 +482,195 @@ TEST_F(MainForm, TemperatureBoxSurvivesAnLedChange)
     EXPECT_TRUE(Form().cbUseTemp->isChecked());
     EXPECT_TRUE(Form().TempInUse());
     EXPECT_EQ(LED().Temp, 85.0f);
+}
+
+namespace {
+
+// Starts of the main window with the user's settings of a temporary home, as
+// the program starts again and again. It types as the main window's tests do.
+class MainFormRestart : public MainForm
+{
+protected:
+    void SetUp() override
+    {
+        RegisterCurveFormats();
+        ResetGlobalDataForTesting();
+        OpenDataContainer(QStringLiteral(QUARVEL_DATA_CONTAINER));
+        MyApp = new TMyApp(QStringList { QStringLiteral("prog") });
+        MyApp->Settings->SetProgramFileForTesting(FExe.file(QStringLiteral("quarvel")));
+        Settings().WriteBool("Misc", "FirstRun", false);
+    }
+    void TearDown() override
+    {
+        QFile::remove(Settings().AppDataFileName());
+        delete MyApp;
+        MyApp = nullptr;
+        ResetGlobalDataForTesting();
+    }
+    static TSettings &Settings() { return *MyApp->Settings; }
+    static std::unique_ptr<TQuarvelForm> Start()
+    {
+        auto form = std::make_unique<TQuarvelForm>();
+        form->AskYesNo = [](const QString &, const QString &) { return false; };
+        return form;
+    }
+    static void Show(TQuarvelForm &form)
+    {
+        form.show();
+        QApplication::setActiveWindow(&form);
+        QApplication::processEvents();
+    }
+
+    TempDir FExe;
+};
+
+} // namespace
+
+TEST_F(MainFormRestart, TheLastWorkingPointAndTheSizeComeBack)
+{
+    QString led, bin, flux, power;
+    QSize size;
+    {
+        auto form = Start();
+        Show(*form);
+        // Nothing remembered: the start is empty, both arrows disabled.
+        EXPECT_EQ(form->MainLED().Data(), nullptr);
+        EXPECT_FALSE(form->NextLEDBtn->isEnabled());
+
+        // An LED and a bin other than its highest known one, by quick entry.
+        QTest::keyClick(form.get(), Qt::Key_Q);
+        QTest::keyClicks(form->editFastSearch, QStringLiteral("N-P35 K3"));
+        QTest::keyClick(form->editFastSearch, Qt::Key_Return);
+        ASSERT_NE(form->MainLED().Data(), nullptr);
+        ASSERT_EQ(form->MainLED().BinName(), QStringLiteral("K3"));
+        ASSERT_NE(form->MainLED().HighestKnownBin(), QStringLiteral("K3"));
+        ASSERT_TRUE(form->cbUseTemp->isVisible());
+        Type(form->frmCurrent, QStringLiteral("123"));
+        QTest::mouseClick(form->cbUseTemp, Qt::LeftButton);
+        Type(form->frmTemp, QStringLiteral("60"));
+        ASSERT_TRUE(form->TempInUse());
+        led = form->MainLED().Name();
+        bin = form->MainLED().BinName();
+        flux = form->lblMainResult->text();
+        power = form->lblSecondResult->text();
+        size = form->size();
+        form->close();
+    }
+    EXPECT_EQ(Settings().ReadInteger("QuarvelFormform_", "width", 0), size.width());
+    EXPECT_EQ(Settings().ReadInteger("QuarvelFormform_", "height", 0), size.height());
+
+    auto form = Start();
+    EXPECT_EQ(form->MainLED().Name(), led);
+    EXPECT_EQ(form->LedBinLabel->text(), bin);
+    EXPECT_EQ(form->MainLED().BinName(), bin);
+    EXPECT_EQ(form->frmCurrent->editValue->text(), QStringLiteral("123"));
+    EXPECT_TRUE(form->cbUseTemp->isChecked());
+    EXPECT_EQ(form->frmTemp->editValue->text(), QStringLiteral("60"));
+    // The LED and its followers took every step: temperature set, results written.
+    EXPECT_EQ(form->MainLED().Temp, 60.0f);
+    EXPECT_EQ(form->lblMainResult->text(), flux);
+    EXPECT_EQ(form->lblSecondResult->text(), power);
+    EXPECT_TRUE(form->PrevLEDBtn->isEnabled());
+    EXPECT_EQ(form->LedFamilyLabel->text(), form->MainLED().FullName());
+
+    // Switching the temperature off is remembered too, with the value for later.
+    Show(*form);
+    QTest::mouseClick(form->cbUseTemp, Qt::LeftButton);
+    form.reset();
+    form = Start();
+    EXPECT_FALSE(form->cbUseTemp->isChecked());
+    EXPECT_FALSE(form->TempInUse());
+    QTest::mouseClick(form->cbUseTemp, Qt::LeftButton);
+    EXPECT_EQ(form->frmTemp->editValue->text(), QStringLiteral("60"));
+}
+
+TEST_F(MainFormRestart, AStoredPointOnlyWhereTheDataFileStillHasIt)
+{
+    // An LED gone from the data file: the Part's empty start, and the point stays stored.
+    Settings().WriteStrings("LastPoint", { { "LED", "QN-GONE" }, { "Bin", "K4" }, { "Current", "350" } });
+    {
+        auto form = Start();
+        Show(*form);
+        EXPECT_EQ(form->MainLED().Data(), nullptr);
+        EXPECT_EQ(form->LedFamilyLabel->text(), QStringLiteral("Выбор светодиода"));
+        EXPECT_FALSE(form->PrevLEDBtn->isEnabled());
+        EXPECT_FALSE(form->NextLEDBtn->isEnabled());
+    }
+    EXPECT_EQ(Settings().ReadString("LastPoint", "LED", {}), QByteArray("QN-GONE"));
+
+    // A bin or a current that no longer fits: the LED with its highest known bin
+    // and the current a choice of the LED alone gives.
+    Settings().WriteStrings("LastPoint", { { "LED", "qn-p35" }, { "Bin", "ZZ9" }, { "Current", "999999" } });
+    auto form = Start();
+    ASSERT_NE(form->MainLED().Data(), nullptr);
+    EXPECT_EQ(form->MainLED().BinName(), form->MainLED().HighestKnownBin());
+    EXPECT_TRUE(form->frmCurrent->HasValue());
+    EXPECT_LT(form->CurrentValue(), 999999);
+    EXPECT_FALSE(form->cbUseTemp->isChecked());
+}
+
+TEST_F(MainFormRestart, SideWindowsReopenAndTheAboutBoxIsMadeWhenAskedFor)
+{
+    Settings().WriteBool("Misc", "RestoreWindowPos", true);
+    Settings().WriteBool("FormSummatorform_", "visible", true);
+    auto form = Start();
+    form->SideWindows().Register({ QStringLiteral("FormSummator"),
+        [](QWidget *owner) { return new QWidget(owner, Qt::Window); }, TSidePlacement::PositionAndSize, true });
+    EXPECT_EQ(form->SideWindows().Find(QStringLiteral("FormSummator")), nullptr);
+    Show(*form);
+    QWidget *summator = form->SideWindows().Find(QStringLiteral("FormSummator"));
+    ASSERT_NE(summator, nullptr);
+    EXPECT_TRUE(summator->isVisible());
+    EXPECT_EQ(summator->parentWidget(), form.get());
+
+    EXPECT_EQ(AboutBox, nullptr);
+    QTimer::singleShot(0, [] {
+        if (AboutBox)
+            AboutBox->reject();
+    });
+    form->mnuAbout->trigger();
+    EXPECT_NE(AboutBox, nullptr);
+
+    // Closed with the summator shown: it reopens next time.
+    summator->hide();
+    summator->show();
+    form->close();
+    form.reset();
+    EXPECT_EQ(AboutBox, nullptr);
+    EXPECT_TRUE(Settings().ReadBool("FormSummatorform_", "visible", false));
+}
+
+TEST_F(MainFormRestart, TheSettingsWindowIsMadeWhenOpenedAndItsOptionsHoldBefore)
+{
+    // The guide lines are the canvas's silver pixels.
+    const auto silver = [](TQuarvelForm &form) {
+        const QImage image = form.Canvas()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                count += image.pixel(x, y) == qRgb(0xC0, 0xC0, 0xC0);
+        return count;
+    };
+    Settings().WriteBool("Visual", "Lines", false);
+    Settings().WriteStrings("LastPoint", { { "LED", "QN-P35" }, { "Current", "350" } });
+    auto form = Start();
+    Show(*form);
+    EXPECT_EQ(SettingsForm, nullptr);
+    const int withoutLines = silver(*form);
+
+    // The user opens the settings, switches the lines on and closes the window.
+    QTimer::singleShot(0, [] {
+        ASSERT_NE(SettingsForm, nullptr);
+        EXPECT_FALSE(SettingsForm->cbShowLines->isChecked());
+        QTest::mouseClick(SettingsForm->cbShowLines, Qt::LeftButton);
+        QTest::mouseClick(SettingsForm->CloseBtn, Qt::LeftButton);
+    });
+    form->mnuSettings->trigger();
+    ASSERT_NE(SettingsForm, nullptr);
+    EXPECT_TRUE(SettingsForm->Lines);
+    EXPECT_GT(silver(*form), withoutLines + 50);
+    form.reset();
+    EXPECT_EQ(SettingsForm, nullptr);
 }
 
 TEST(MainFormWithoutData, AsksForTheDataFileAndBlocksTheMenus)

@@ -110,6 +110,26 @@ TEST_F(SettingsTest, WritesGoToBothFilesNeverToTheRegistry)
     EXPECT_EQ(TIniFile(registryFile()).ReadSections(), QList<QByteArray>{"Software\\Quarvel\\Misc"});
 }
 
+TEST_F(SettingsTest, TextsFromTheFilesOnlyAndSeveralKeysInOneWrite)
+{
+    writeFile(registryFile(), "[Software\\Quarvel\\LastPoint]\nLED=1\n");
+    EXPECT_EQ(settings.ReadString("LastPoint", "LED", "none"), QByteArray("none"));
+    settings.WriteStrings("LastPoint", { { "LED", "QN-P35" }, { "Bin", "" } });
+    EXPECT_EQ(settings.ReadString("lastpoint", "led", {}), QByteArray("QN-P35"));
+    // An empty value is a value, not the default.
+    EXPECT_EQ(settings.ReadString("LastPoint", "Bin", "none"), QByteArray());
+
+    writeFile(programFile(), "[LastPoint]\nLED=V-3030E\n");
+    EXPECT_EQ(settings.ReadString("LastPoint", "LED", {}), QByteArray("V-3030E"));
+    EXPECT_EQ(settings.ReadString("LastPoint", "Bin", "none"), QByteArray());
+    settings.WriteStrings("LastPoint", { { "LED", "QN-P50" }, { "Current", "350" } });
+    for (const QString &file : { programFile(), appDataFile() }) {
+        EXPECT_EQ(TIniFile(file).ReadString("LastPoint", "LED"), QByteArray("QN-P50"));
+        EXPECT_EQ(TIniFile(file).ReadString("LastPoint", "Current"), QByteArray("350"));
+    }
+    EXPECT_TRUE(messages.isEmpty());
+}
+
 TEST_F(SettingsTest, EmptySectionConsultsOnlyTheRegistryKeyItself)
 {
     writeFile(registryFile(), "[Software\\Quarvel]\nTop=0x10\n");

@@ -56,5 +56,5 @@ private:
     QIcon FIcon;
 };
 
-// The one About window, created hidden by the main block.
+// The one About window, made by the main window when first asked for.
 extern TAboutBox *AboutBox;

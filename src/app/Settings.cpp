@@ -111,24 +111,31 @@ void TSettings::ReportReadError(const QString &place, const QString &text)
     ShowUserMessage(QStringLiteral("При открытии ") + place + QStringLiteral(" произошла ошибка \n") + text);
 }
 
+std::optional<QByteArray> TSettings::ReadFileValue(
+    const QString &path, const QByteArray &section, const QByteArray &key)
+{
+    try {
+        std::optional<QByteArray> text = TIniFile(path).Read().Value(section, key);
+        FReportedReadErrors.remove(path);
+        return text;
+    } catch (const EIniFileError &e) {
+        ReportReadError(path, e.Message());
+        return std::nullopt;
+    }
+}
+
 qint64 TSettings::ReadInteger(const QByteArray &section, const QByteArray &key, qint64 defaultValue)
 {
     // Each place's value replaces what was found so far; a value that is not a
     // number leaves it, as a default.
     qint64 result = defaultValue;
     auto readFile = [&](const QString &path) -> bool {
-        try {
-            const std::optional<QByteArray> text = TIniFile(path).Read().Value(section, key);
-            FReportedReadErrors.remove(path);
-            if (!text)
-                return false;
-            if (const std::optional<qint32> value = ParseIniInteger(*text))
-                result = *value;
-            return true;
-        } catch (const EIniFileError &e) {
-            ReportReadError(path, e.Message());
+        const std::optional<QByteArray> text = ReadFileValue(path, section, key);
+        if (!text)
             return false;
-        }
+        if (const std::optional<qint32> value = ParseIniInteger(*text))
+            result = *value;
+        return true;
     };
 
     if (!section.isEmpty()) {
@@ -154,18 +161,35 @@ qint64 TSettings::ReadInteger(const QByteArray &section, const QByteArray &key, 
     return result;
 }
 
+QByteArray TSettings::ReadString(const QByteArray &section, const QByteArray &key, const QByteArray &defaultValue)
+{
+    if (section.isEmpty())
+        return defaultValue;
+    const QString local = ProgramFolderFileName();
+    if (FileExistsW(local)) {
+        if (std::optional<QByteArray> text = ReadFileValue(local, section, key))
+            return *text;
+    }
+    return ReadFileValue(AppDataFileName(), section, key).value_or(defaultValue);
+}
+
 bool TSettings::ReadBool(const QByteArray &section, const QByteArray &key, bool defaultValue)
 {
     return ReadInteger(section, key, defaultValue ? 1 : 0) != 0;
 }
 
-void TSettings::WriteValue(const QByteArray &section, const QByteArray &key, const QByteArray &text)
+void TSettings::WriteStrings(const QByteArray &section, const QList<std::pair<QByteArray, QByteArray>> &values)
 {
-    if (section.isEmpty())
+    if (section.isEmpty() || values.isEmpty())
         return;
     auto writeFile = [&](const QString &path) {
         try {
-            TIniFile(path).WriteString(section, key, text);
+            TIniFile(path).Update([&](Platform::TIniText &text) {
+                bool changed = false;
+                for (const auto &[key, value] : values)
+                    changed = text.SetValue(section, key, value) || changed;
+                return changed;
+            });
         } catch (const EIniFileError &e) {
             ShowUserMessage(QStringLiteral("При записи в ini-файл произошла ошибка \n") + e.Message());
         }
@@ -176,6 +200,11 @@ void TSettings::WriteValue(const QByteArray &section, const QByteArray &key, con
     if (FileExistsW(local) && Platform::ReplaceFileAccess(local) == 0)
         writeFile(local);
     writeFile(AppDataFileName());
+}
+
+void TSettings::WriteValue(const QByteArray &section, const QByteArray &key, const QByteArray &text)
+{
+    WriteStrings(section, { { key, text } });
 }
 
 void TSettings::WriteInteger(const QByteArray &section, const QByteArray &key, qint32 value)

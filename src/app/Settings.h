@@ -20,8 +20,12 @@
 // is tried.
 
 #include <QByteArray>
+#include <QList>
 #include <QSet>
 #include <QString>
+
+#include <optional>
+#include <utility>
 
 class TSettings
 {
@@ -42,6 +46,12 @@ public:
     qint64 ReadInteger(const QByteArray &section, const QByteArray &key, qint64 defaultValue);
     void WriteBool(const QByteArray &section, const QByteArray &key, bool value);
     void WriteInteger(const QByteArray &section, const QByteArray &key, qint32 value);
+    // Texts live in the files only: the registry holds numbers. The program-folder
+    // file wins over the application-data file, as for numbers.
+    QByteArray ReadString(const QByteArray &section, const QByteArray &key, const QByteArray &defaultValue);
+    // Several keys of one section in one rewrite of each file, so that a reader
+    // never sees some of them changed and others not.
+    void WriteStrings(const QByteArray &section, const QList<std::pair<QByteArray, QByteArray>> &values);
 
     // The places (see above). AppDataFileName, the user's file, creates its
     // folder and moves a file from the old place first.
@@ -57,6 +67,8 @@ public:
 private:
     QString ProgramFile() const;
     void WriteValue(const QByteArray &section, const QByteArray &key, const QByteArray &text);
+    // The value in one file; empty when the file lacks it or cannot be read.
+    std::optional<QByteArray> ReadFileValue(const QString &path, const QByteArray &section, const QByteArray &key);
     // A failure to read one place is shown once until that place reads again.
     void ReportReadError(const QString &place, const QString &text);
 

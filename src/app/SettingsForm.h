@@ -1,10 +1,9 @@
 #pragma once
 
 // The settings window: the user's options as four check boxes, each stored the
-// moment it changes, and the manual update check. Created hidden at start-up
-// right after the main window and kept until the process ends, so that other
-// windows can read RestoreWindowPos while they are created and the main window
-// can read Lines and Params while it paints.
+// moment it changes, and the manual update check. Made by the main window when
+// first opened and kept until the process ends; while it does not exist, the
+// windows read the options from the settings themselves.
 
 #include <QDialog>
 
@@ -51,5 +50,5 @@ private:
     std::function<void()> FManualUpdateCheck;
 };
 
-// The one settings window, created by the main block.
+// The one settings window, made by the main window when first opened; null until then.
 extern TSettingsForm *SettingsForm;

@@ -1,13 +1,11 @@
 // The main block: builds the process-wide objects in their order, creates the
 // windows and runs the event loop until the main window closes.
 
-#include "app/AboutBox.h"
 #include "app/AppUtils.h"
 #include "app/GuiMessages.h"
 #include "app/ProgramOptions.h"
 #include "app/QuitAfterFirstPaint.h"
 #include "app/ResMgr.h"
-#include "app/SettingsForm.h"
 #include "app/UserMessages.h"
 #include "library/FileTypes.h"
 #include "library/QVContainer.h"
@@ -39,11 +37,9 @@ bool QuitAfterShow()
 
 int RunWindows()
 {
-    // The main window first, then, hidden, the windows that exist from the
-    // start; every other window is made when it is first asked for.
+    // The main window only: every other window, the settings window and the
+    // about box too, is made when it is first asked for.
     auto mainForm = std::make_unique<TQuarvelForm>();
-    SettingsForm = new TSettingsForm(mainForm.get());
-    AboutBox = new TAboutBox(mainForm.get());
 
     TQuitAfterFirstPaint quitAfterPaint;
     if (QuitAfterShow())
@@ -56,11 +52,8 @@ int RunWindows()
     if (QuitAfterShow() && result == 0 && !GlobalContainer)
         result = NoDataExitCode;
 
-    // Windows save their placement while the settings store still exists.
-    delete AboutBox;
-    AboutBox = nullptr;
-    delete SettingsForm;
-    SettingsForm = nullptr;
+    // Windows save their placement while the settings store still exists; the
+    // main window frees its side windows first.
     mainForm.reset();
     return result;
 }

@@ -22,6 +22,7 @@
 #include "windows/MainFormImages.h"
 #include "windows/QuarvelCtrls.h"
 #include "windows/RawCurveCheck.h"
+#include "windows/SideWindows.h"
 #include "windows/ValueFrame.h"
 
 #include <QCheckBox>
@@ -83,11 +84,6 @@ const QString DataFileQuestion
     = QStringLiteral("Файл данных не обнаружен. Рекомендуется выполнить обновление или переустановить программу.\n"
                      "Большинство функций программы при отсутствии файла данных будет заблокировано.");
 
-// The windows the main window reopens at start when they were open at the end.
-const QString SummatorName = QStringLiteral("FormSummator");
-const QString GraphsName = QStringLiteral("FormGraphs");
-const QString SummaryName = QStringLiteral("LedSummary");
-
 // Keeps a question centred on its window while it is open. A window manager
 // places a new window only after it is shown, and the first questions come as
 // soon as it is: centred once, they would stay where the window was before it
@@ -144,6 +140,19 @@ TInputWarningState WarningState(const TfrmValue &frame, const QWidget *canvas)
     return { frame.isVisibleTo(canvas), frame.HasValue(), frame.BelowRange(), frame.AboveRange() };
 }
 
+// Makes a window that the rest of the program also reaches through its
+// process-wide pointer, which is cleared when the window goes.
+template<class T> QWidget *MakeSharedWindow(T *&shared, QWidget *owner)
+{
+    auto *window = new T(owner);
+    shared = window;
+    QObject::connect(window, &QObject::destroyed, [&shared, window] {
+        if (shared == window)
+            shared = nullptr;
+    });
+    return window;
+}
+
 } // namespace
 
 TQuarvelForm::TQuarvelForm(QWidget *parent)
@@ -151,6 +160,7 @@ TQuarvelForm::TQuarvelForm(QWidget *parent)
     , AskYesNo([this](const QString &title, const QString &text) { return DefaultAskYesNo(this, title, text); })
     , FImages(std::make_unique<TImageList>(MainFormImageList()))
     , FWarnings(std::make_unique<TImageList>(WarningImageList()))
+    , FSideWindows(std::make_unique<TSideWindows>(this, [this] { return RestoreWindowPos(); }))
 {
     if (!QuarvelForm)
         QuarvelForm = this;
@@ -164,8 +174,10 @@ TQuarvelForm::TQuarvelForm(QWidget *parent)
 
 TQuarvelForm::~TQuarvelForm()
 {
-    SaveSideWindowsState();
-    SaveFormPlacement(this, TPlacementPart::Position);
+    RememberWorkingPoint();
+    // The side windows follow the main LED: they go before it.
+    FSideWindows->CloseAll();
+    SaveFormPlacement(this, TPlacementPart::Position | TPlacementPart::Size);
     // The controls go first: they follow the main LED and call back into the
     // window while they are torn down.
     frmCurrent->OnChange = nullptr;
@@ -322,13 +334,13 @@ void TQuarvelForm::CreateMenu()
 
     // The items of windows that do not exist in this build stay inert.
     connect(mnuSettings, &QAction::triggered, this, [this] {
-        if (SettingsForm)
-            SettingsForm->exec();
+        if (auto *form = FSideWindows->Window<QDialog>(QStringLiteral("SettingsForm")))
+            form->exec();
         FCanvas->update();
     });
-    connect(mnuAbout, &QAction::triggered, this, [] {
-        if (AboutBox)
-            AboutBox->exec();
+    connect(mnuAbout, &QAction::triggered, this, [this] {
+        if (auto *box = FSideWindows->Window<QDialog>(QStringLiteral("AboutBox")))
+            box->exec();
     });
 }
 
@@ -366,6 +378,15 @@ void TQuarvelForm::FormCreate()
     LedIcon->SetLED(FMainLED.get());
     LedIcon->setCursor(Qt::PointingHandCursor);
     LedIcon->installEventFilter(this);
+
+    RegisterSideWindows();
+    // The settings window is made when first opened; until then the window
+    // reads the options it paints by itself.
+    if (MyApp && MyApp->Settings) {
+        FLines = MyApp->Settings->ReadBool("Visual", "Lines", true);
+        FParams = MyApp->Settings->ReadBool("Visual", "Params", true);
+    }
+    RestoreWorkingPoint();
 }
 
 // ---- Operations -----------------------------------------------------------------
@@ -575,6 +596,8 @@ void TQuarvelForm::Recalculate()
     lblMainResult->setText(FluxResultText(results.Flux, FMainLED->Units(), separator));
     lblSecondResult->setText(PowerResultText(results.Power, results.Flux, FMainLED->Units(), separator));
     FCanvas->update();
+    if (FPointTimer)
+        FPointTimer->start();
 }
 
 // ---- User actions ---------------------------------------------------------------
@@ -832,17 +855,77 @@ bool TQuarvelForm::RestoreWindowPos() const
 
 void TQuarvelForm::ReopenSideWindows()
 {
-    // The summator, the graphs window and the LED summary reopen here, each when
-    // ReadFormVisible(FormSection(name), false) says it was open, once they exist.
+    FSideWindows->ReopenAtStart();
 }
 
 void TQuarvelForm::SaveSideWindowsState()
 {
-    if (FSideStateSaved)
+    FSideWindows->SaveVisible();
+}
+
+void TQuarvelForm::RegisterSideWindows()
+{
+    // One entry per window: the name its placement is kept under, how it is
+    // made, what is restored, and whether it reopens at start. The settings
+    // window keeps its own placement; the about box keeps none.
+    FSideWindows->Register({ QStringLiteral("SettingsForm"),
+        [](QWidget *owner) { return MakeSharedWindow(SettingsForm, owner); }, TSidePlacement::Own });
+    FSideWindows->Register({ QStringLiteral("AboutBox"), [](QWidget *owner) { return MakeSharedWindow(AboutBox, owner); },
+        TSidePlacement::Own });
+}
+
+TWorkingPoint TQuarvelForm::ShownWorkingPoint() const
+{
+    TWorkingPoint point;
+    if (!FMainLED->Data())
+        return point;
+    point.LED = FMainLED->Name();
+    point.Bin = FMainLED->BinName();
+    if (frmCurrent->HasValue())
+        point.Current = frmCurrent->Value();
+    // A switched-off temperature keeps the user's value for switching on again.
+    if (frmTemp->InputOn())
+        point.Temp = frmTemp->HasValue() ? std::optional<double>(frmTemp->Value()) : std::nullopt;
+    else
+        point.Temp = ReadValueText(frmTemp->SavedText(), frmTemp->DecimalSeparator());
+    point.UseTemp = cbUseTemp->isChecked();
+    return point;
+}
+
+void TQuarvelForm::RestoreWorkingPoint()
+{
+    const std::optional<TWorkingPoint> point = TLastWorkingPoint::Read(MyApp ? MyApp->Settings.get() : nullptr);
+    const TLedData *data = point && GlobalLibrary ? GlobalLibrary->FindLED(point->LED) : nullptr;
+    // An LED gone from the data file leaves the start as it would be without one.
+    if (data) {
+        // The selector's way: the LED and its bin, then the inputs as typed and
+        // the check box as clicked, so that every follower sees each step.
+        SelectLED(point->LED, RestoredBin(*point, *data));
+        if (frmCurrent->isVisibleTo(FCanvas)) {
+            if (const auto current
+                = RestoredValue(point->Current, frmCurrent->Min(), frmCurrent->Max(), frmCurrent->Tolerance()))
+                frmCurrent->SetValue(*current);
+        }
+        if (cbUseTemp->isVisibleTo(FCanvas)) {
+            if (const auto temp = RestoredValue(point->Temp, frmTemp->Min(), frmTemp->Max(), frmTemp->Tolerance()))
+                frmTemp->SetValue(*temp);
+            if (point->UseTemp != cbUseTemp->isChecked())
+                cbUseTemp->click();
+        }
+    }
+    FLastPoint.SetBaseline(ShownWorkingPoint());
+    FPointTimer = new QTimer(this);
+    FPointTimer->setSingleShot(true);
+    FPointTimer->setInterval(0);
+    connect(FPointTimer, &QTimer::timeout, this, &TQuarvelForm::RememberWorkingPoint);
+}
+
+void TQuarvelForm::RememberWorkingPoint()
+{
+    if (!FPointTimer)
         return;
-    FSideStateSaved = true;
-    for (const QString &name : { SummatorName, GraphsName, SummaryName })
-        SaveFormVisible(name);
+    FPointTimer->stop();
+    FLastPoint.Remember(MyApp ? MyApp->Settings.get() : nullptr, ShownWorkingPoint());
 }
 
 void TQuarvelForm::closeEvent(QCloseEvent *event)
@@ -908,8 +991,8 @@ void TQuarvelForm::FormPaint(QPainter &painter)
     PaintLabelIcon(painter, LedFamilyLabel, miLED);
     PaintLabelIcon(painter, LedBinLabel, miBin);
 
-    const bool lines = SettingsForm ? SettingsForm->Lines : true;
-    const bool params = SettingsForm ? SettingsForm->Params : true;
+    const bool lines = SettingsForm ? SettingsForm->Lines : FLines;
+    const bool params = SettingsForm ? SettingsForm->Params : FParams;
     if (lines || params) {
         PaintGuide(painter, frmCurrent, true, lines, params);
         if (cbUseTemp->isChecked() && cbUseTemp->isVisibleTo(FCanvas))

@@ -6,6 +6,7 @@
 // and is the hub from which every other window is opened.
 
 #include "app/ResMgrMainForm.h"
+#include "windows/LastWorkingPoint.h"
 #include "windows/MainFormModel.h"
 
 #include <QSet>
@@ -20,11 +21,13 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPainter;
+class QTimer;
 class TAppLED;
 class TClickLabel;
 class TDropDownList;
 class TImageList;
 class TLedIconControl;
+class TSideWindows;
 class TSpeedButton;
 class TfrmValue;
 
@@ -52,6 +55,9 @@ public:
 
     // Asks a yes/no question; the default shows a message box. Tests answer it.
     std::function<bool(const QString &title, const QString &text)> AskYesNo;
+
+    // The windows this one opens, each made when first asked for.
+    TSideWindows &SideWindows() const { return *FSideWindows; }
 
     // The area the window draws on (guide lines, icons, pictograms).
     QWidget *Canvas() const { return FCanvas; }
@@ -141,6 +147,11 @@ private:
     void FastSearchTextChanged(const QString &text);
     void SaveSideWindowsState();
     void ReopenSideWindows();
+    void RegisterSideWindows();
+    // The last run's working point, applied as the user's own choices would be.
+    void RestoreWorkingPoint();
+    TWorkingPoint ShownWorkingPoint() const;
+    void RememberWorkingPoint();
     bool RestoreWindowPos() const;
     // Runs an action that may raise, showing the error to the user; false when it raised.
     bool Guarded(const std::function<void()> &action);
@@ -149,6 +160,14 @@ private:
     std::unique_ptr<TAppLED> FMainLED;
     std::unique_ptr<TImageList> FImages;
     std::unique_ptr<TImageList> FWarnings;
+    std::unique_ptr<TSideWindows> FSideWindows;
+    TLastWorkingPoint FLastPoint;
+    // Stores the working point once the change that set it is over; made once
+    // the start has restored the last one.
+    QTimer *FPointTimer = nullptr;
+    // "Visual"/"Lines" and "Params" as read at start, while no settings window exists.
+    bool FLines = true;
+    bool FParams = true;
     QWidget *FCanvas = nullptr;
     QString FShownBin; // the bin LedBinLabel shows; empty for none
     QSet<QString> FReportedDataErrors; // the LED and error pairs the fast search has shown
@@ -157,7 +176,6 @@ private:
     bool FFirstShowDone = false;
     bool FAskingForData = false;
     bool FSkipActivation = false;
-    bool FSideStateSaved = false;
     bool FAdjustingInputs = false; // the refresh sets the inputs; it recalculates once
 };
 
