@@ -762,6 +762,41 @@ TEST_F(MainForm, FirstRunQuestionAndRestoredPosition)
 
 // Both questions of the first start come up before a window manager has placed
 // the window; they follow it to its place and stay centred on it.
+// A data file that is there but refused (here empty) is told as such, and
+// the question that follows calls it damaged, not missing.
+TEST(MainFormWithoutData, ARefusedDataFileIsCalledDamaged)
+{
+    TempDir exe;
+    exe.write(QStringLiteral("Data/Data.container"), QByteArray());
+    MyApp = new TMyApp(QStringList { QStringLiteral("prog") });
+    MyApp->Settings->SetProgramFileForTesting(exe.file(QStringLiteral("quarvel")));
+    MyApp->Files->SetExeFolderForTesting(exe.path());
+    ResetGlobalDataForTesting();
+    QStringList messages;
+    const TUserMessageHandler previous = SetUserMessageHandler([&](const QString &text) { messages << text; });
+    {
+        TQuarvelForm form;
+        QStringList questions;
+        form.AskYesNo = [&](const QString &, const QString &text) {
+            questions << text;
+            return false;
+        };
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Ошибка чтения файла данных: Файл данных")))
+            << messages[0].toStdString();
+        EXPECT_TRUE(messages[0].contains(QStringLiteral("пуст"))) << messages[0].toStdString();
+        form.show();
+        QApplication::setActiveWindow(&form);
+        QTRY_COMPARE_WITH_TIMEOUT(questions.size(), 1, 5000);
+        EXPECT_TRUE(questions[0].startsWith(QStringLiteral("Файл данных повреждён."))) << questions[0].toStdString();
+    }
+    SetUserMessageHandler(previous);
+    QFile::remove(MyApp->Settings->AppDataFileName());
+    delete MyApp;
+    MyApp = nullptr;
+    ResetGlobalDataForTesting();
+}
+
 TEST(MainFormWithoutData, QuestionsAreCentredOnTheWindow)
 {
     ResetGlobalDataForTesting();

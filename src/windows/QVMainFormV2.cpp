@@ -80,9 +80,19 @@ const QColor GuideColor(0xC0, 0xC0, 0xC0);
 const QColor AppliedColor(0xE0, 0xFF, 0xE0);
 const QColor NotAppliedColor(0xFF, 0xE0, 0xE0);
 
-const QString DataFileQuestion
-    = QStringLiteral("Файл данных не обнаружен. Рекомендуется выполнить обновление или переустановить программу.\n"
-                     "Большинство функций программы при отсутствии файла данных будет заблокировано.");
+// A data file that is there but refused is damaged, not missing.
+bool DataFileDamaged(const QString &openError)
+{
+    return !openError.isEmpty() && !openError.startsWith(QString::fromUtf16(NoDataContainerMessage));
+}
+
+// The question says which, since the user has just read why it was refused.
+QString DataFileQuestion(bool damaged)
+{
+    return (damaged ? QStringLiteral("Файл данных повреждён.") : QStringLiteral("Файл данных не обнаружен."))
+        + QStringLiteral(" Рекомендуется выполнить обновление или переустановить программу.\n"
+                         "Большинство функций программы при отсутствии файла данных будет заблокировано.");
+}
 
 // Keeps a question centred on its window while it is open. A window manager
 // places a new window only after it is shown, and the first questions come as
@@ -350,8 +360,7 @@ void TQuarvelForm::FormCreate()
     // one and blocks what needs it. A data file that exists but cannot be read
     // is worth telling about.
     FMainLED = std::make_unique<TAppLED>(QString(), TLED::TDataFile::Optional);
-    if (!FMainLED->OpenError().isEmpty()
-        && !FMainLED->OpenError().startsWith(QString::fromUtf16(NoDataContainerMessage)))
+    if (DataFileDamaged(FMainLED->OpenError()))
         ShowUserMessage(QStringLiteral("Ошибка чтения файла данных: ") + FMainLED->OpenError());
 
     frmCurrent->SetUnits(QStringLiteral("mA"));
@@ -827,7 +836,8 @@ void TQuarvelForm::FormActivate()
 void TQuarvelForm::AskForDataFile()
 {
     FAskingForData = true;
-    const bool update = AskYesNo(QStringLiteral("Запрос"), DataFileQuestion);
+    const bool update
+        = AskYesNo(QStringLiteral("Запрос"), DataFileQuestion(DataFileDamaged(FMainLED->OpenError())));
     FAskingForData = false;
     FSkipActivation = !isActiveWindow();
     if (update) {
