@@ -54,7 +54,13 @@ TITCCustomManager::TITCCustomManager(TITCManagerClass &managerClass)
     setObjectName(managerClass.Name);
     FTimer.setSingleShot(true);
     FTimer.setInterval(TimerInterval);
-    connect(&FTimer, &QTimer::timeout, this, &TITCCustomManager::SendMessages);
+    connect(&FTimer, &QTimer::timeout, this, [this] {
+        {
+            std::lock_guard lock(MessagingLock());
+            FTimerArmed = false;
+        }
+        SendMessages();
+    });
 }
 
 TITCCustomManager::~TITCCustomManager()
@@ -87,19 +93,14 @@ void TITCCustomManager::ScheduleDelivery()
         FDeliveryPosted = true;
         QCoreApplication::postEvent(this, new QEvent(DeliverMessage));
     }
+    if (FTimerArmed)
+        return;
+    FTimerArmed = true;
     // The timer belongs to the interface thread: a worker has it started there.
-    if (thread() == QThread::currentThread()) {
-        if (!FTimer.isActive())
-            FTimer.start();
-    } else {
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (!FTimer.isActive())
-                    FTimer.start();
-            },
-            Qt::QueuedConnection);
-    }
+    if (thread() == QThread::currentThread())
+        FTimer.start();
+    else
+        QMetaObject::invokeMethod(&FTimer, qOverload<>(&QTimer::start), Qt::QueuedConnection);
 }
 
 bool TITCCustomManager::Listed(const TITCCustomSubscription *subscription) const

@@ -145,6 +145,7 @@ private:
     QList<std::shared_ptr<TITCCustomSubscription>> FSubscriptions;
     std::deque<std::unique_ptr<TITCCustomMessage>> FQueue;
     bool FDeliveryPosted = false;
+    bool FTimerArmed = false; // a start of FTimer was asked for and it has not fired yet
     QTimer FTimer;
 };
 
