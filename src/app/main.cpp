@@ -11,6 +11,9 @@
 #include "library/FileTypes.h"
 #include "library/QVContainer.h"
 #include "model/SplineFormats.h"
+#include "net/ThreadToInterfaceComm.h"
+#include "net/WIDLCommunication.h"
+#include "net/inetTaskManager.h"
 #include "platform/FontConfigLoad.h"
 #include "platform/Threads.h"
 #include "toolkit/ToolkitStyle.h"
@@ -33,6 +36,9 @@ int RunWindows()
     // The main window first, then, hidden, the windows that exist from the
     // start; every other window is made when it is first asked for.
     auto mainForm = std::make_unique<TQuarvelForm>();
+    // The main window needs one worker; the updater window asks for more.
+    if (TTaskMgr *taskMgr = TaskMgr())
+        taskMgr->SetMaxThreads(1);
     SettingsForm = new TSettingsForm(mainForm.get());
     AboutBox = new TAboutBox(mainForm.get());
 
@@ -67,6 +73,10 @@ int main(int argc, char *argv[])
     auto resourceManager = std::make_unique<TResourceManager>();
     MyApp = new TMyApp;
     InstallGuiMessageHandler();
+    // The task manager, then the managers of the messages from its workers.
+    TTaskMgr::Create();
+    RegisterManager(TITCManager::Class());
+    RegisterManager(TWIIPCManager::Class());
     // The modules' start-up steps: the registries they fill, then the
     // file-type table once its file has been synchronised with the shared copy.
     RegisterCurveFormats();
@@ -80,10 +90,13 @@ int main(int argc, char *argv[])
     // A forced end may leave threads running. They are asked to stop; any that
     // do not are ended with the process, before the objects they may still use
     // are freed.
-    if (!Platform::TThread::StopAll(ThreadStopTimeoutMs)) {
+    const bool taskMgrEnded = TTaskMgr::Shutdown(ThreadStopTimeoutMs);
+    if (!Platform::TThread::StopAll(ThreadStopTimeoutMs) || !taskMgrEnded) {
         std::fflush(nullptr);
         std::_Exit(result);
     }
+
+    FreeManagers();
 
     delete FileTypes;
     FileTypes = nullptr;
