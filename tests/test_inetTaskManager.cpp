@@ -74,8 +74,8 @@ struct TTaskLog
     std::chrono::steady_clock::time_point CompletedAt;
 };
 
-// Runs Runs times: the run number EndRun chooses EndState (0: never ends by
-// itself); a run may wait at a gate and may raise.
+// A task whose run number EndRun chooses EndState (the runs before it end
+// without an end state); a run may wait at a gate and may raise.
 class TTestTask : public TBasicTask
 {
 public:
@@ -376,6 +376,7 @@ TEST_F(TaskMgrTest, TheFinalizationWaitIsLimitedAndAStuckRunKeepsItsTask)
     TTaskLog log;
     TTestTask *task = NewTask(log);
     task->Gate = &Gate; // ignores the interruption
+    task->EndState = tsFailed;
     ASSERT_TRUE(task->Start());
     ASSERT_TRUE(WaitUntil([&] { return log.Inside == 1; }));
     ResourceManager.Finalize();
@@ -384,9 +385,10 @@ TEST_F(TaskMgrTest, TheFinalizationWaitIsLimitedAndAStuckRunKeepsItsTask)
     EXPECT_FALSE(log.Freed); // not freed under its run
     EXPECT_GE(log.Interrupts, 1);
     Gate.Open();
-    EXPECT_TRUE(WaitUntil([&] { return log.Inside == 0; }));
+    // The worker's waiter goes with the worker: then the task is ours to free.
+    ASSERT_TRUE(WaitUntil([this] { return ResourceManager.ControllerCount() == 0; }));
     EXPECT_FALSE(log.UsedAfterFree);
-    PumpFor(100); // the worker leaves
+    EXPECT_EQ(log.Failures, 0); // its late end state was ignored
     delete task;
 }
 
