@@ -138,9 +138,6 @@ void TTaskMgr::RemoveTask(TBasicTask *task)
     for (TWorkerSlot &slot : FWorkers)
         if (slot.Task == task)
             slot.Task = nullptr;
-    for (TAfterExec &entry : FAfterExecList)
-        if (entry.Task == task)
-            entry.Task = nullptr;
 }
 
 void TTaskMgr::KeepAlive(TBasicTask *task)
@@ -429,7 +426,7 @@ void TTaskMgr::Pass()
                 task->SetState(tsReady);
             else if ((state == tsCompleted || state == tsFailed) && task->Active()) {
                 if (intervalPassed)
-                    FAfterExecList.append({ task, i });
+                    FAfterExecList.append(task);
             } else if (state == tsDead)
                 FreeTask(task);
             else if (!task->Active() && (state == tsReady || state == tsCompleted))
@@ -455,12 +452,15 @@ void TTaskMgr::CompletionPass()
     for (qsizetype i = 0; i < FAfterExecList.size(); ++i) {
         if (StopRequested())
             break;
-        TBasicTask *task;
+        // Only the manager frees finished tasks, and it waits for this pass;
+        // the check guards against a task freed by hand all the same.
+        TBasicTask *task = FAfterExecList[i];
         {
             std::lock_guard lock(TasksLock());
-            task = FAfterExecList[i].Task; // cleared when the task went meanwhile
+            if (!FTasks.contains(task))
+                continue;
         }
-        if (!task || !task->Active())
+        if (!task->Active())
             continue;
         try {
             task->AfterExecute();

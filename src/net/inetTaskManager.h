@@ -108,17 +108,11 @@ private:
     bool IsDead(const TWorkerSlot &slot) const;
     bool IsTimedOut(const TWorkerSlot &slot, TTaskClock::time_point now) const;
 
-    struct TAfterExec
-    {
-        TBasicTask *Task;
-        qsizetype Index;
-    };
-
     TResourceControllerRef FFinalizeNotifier;
     TResourceControllerRef FThreadWaiter;
     TTaskList FTasks;
     std::vector<TWorkerSlot> FWorkers;
-    QList<TAfterExec> FAfterExecList;
+    TTaskList FAfterExecList; // the tasks whose completion code runs in this pass
     int FSleepMs = 1;
     std::atomic<qint64> FFinalizeStarted { 0 }; // ms of TTaskClock
     TTaskClock::time_point FLastAfterExec;
