@@ -54,6 +54,11 @@ struct TFamilyCase
     QStringList Expected; // %1 stands for the sender's identity
 };
 
+void PrintTo(const TFamilyCase &c, std::ostream *out)
+{
+    *out << c.Name;
+}
+
 class WIDLFamilyTest : public testing::TestWithParam<TFamilyCase>
 {
 protected:

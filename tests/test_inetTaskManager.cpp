@@ -409,6 +409,11 @@ struct TChoiceCase
     std::vector<double> Shares;  // the expected share of each
 };
 
+void PrintTo(const TChoiceCase &c, std::ostream *out)
+{
+    *out << c.Name;
+}
+
 class TaskChoiceTest : public testing::TestWithParam<TChoiceCase>
 { };
 
