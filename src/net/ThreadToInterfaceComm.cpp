@@ -2,7 +2,6 @@
 
 #include "app/DebugMessages.h"
 #include "app/Exceptions.h"
-#include "net/NetExceptions.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
