@@ -214,16 +214,35 @@ TEST_F(TaskMgrTest, StartOnlyFromNewAndNotWithoutAManager)
     EXPECT_EQ(orphan.State(), tsNew);
 }
 
-TEST_F(TaskMgrTest, SleepAfterLengthensThePauseBeforeTheNextCompletion)
+// Completion code runs at most once per 50 ms, and a task's SleepAfter
+// lengthens the pause before the next: the second task, started by the first
+// one's completion code, completes no earlier than that.
+TEST_F(TaskMgrTest, CompletionPassesKeepTheirIntervalAndSleepAfter)
 {
-    TTaskLog firstLog;
-    TTaskLog secondLog;
-    TTestTask *first = NewTask(firstLog);
-    first->SleepAfter = 400;
-    first->OnAfterExecute = [&] { NewTask(secondLog)->Start(); };
-    ASSERT_TRUE(first->Start());
-    ASSERT_TRUE(WaitUntil([&] { return secondLog.Freed.load(); }));
-    EXPECT_GE(secondLog.CompletedAt - firstLog.CompletedAt, std::chrono::milliseconds(400));
+    for (const int sleepAfter : { 0, 400 }) {
+        TTaskLog firstLog;
+        TTaskLog secondLog;
+        TTestTask *first = NewTask(firstLog);
+        first->SleepAfter = sleepAfter;
+        first->OnAfterExecute = [&] { NewTask(secondLog)->Start(); };
+        ASSERT_TRUE(first->Start());
+        ASSERT_TRUE(WaitUntil([&] { return secondLog.Freed.load(); }));
+        EXPECT_GE(secondLog.CompletedAt - firstLog.CompletedAt,
+            std::chrono::milliseconds(std::max(sleepAfter, TTaskMgr::AfterExecInterval)));
+    }
+}
+
+TEST_F(TaskMgrTest, FailingCompletionCodeEndsItsTaskAndOthersGoOn)
+{
+    TTaskLog failingLog;
+    TTaskLog otherLog;
+    TTestTask *failing = NewTask(failingLog);
+    failing->OnAfterExecute = [] { throw std::runtime_error("handler failed"); };
+    ASSERT_TRUE(failing->Start());
+    ASSERT_TRUE(NewTask(otherLog)->Start());
+    ASSERT_TRUE(WaitUntil([&] { return failingLog.Freed && otherLog.Freed; }));
+    EXPECT_EQ(failingLog.Completions, 1); // run once, not at every pass
+    EXPECT_EQ(otherLog.Completions, 1);
 }
 
 // The worker of an overrunning run is given up, not killed: the task may not run

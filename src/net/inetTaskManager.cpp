@@ -465,7 +465,10 @@ void TTaskMgr::CompletionPass()
         try {
             task->AfterExecute();
         } catch (...) {
-            // One task's completion code does not stop the others'.
+            // One task's completion code does not stop the others'. Its task
+            // ends here: left finished, its failing completion code would run
+            // again at every pass.
+            task->SetState(tsDead);
         }
         const int sleepAfter = task->SleepAfter.load();
         if (sleepAfter > 0)
