@@ -33,3 +33,16 @@ void RaiseLastOSError()
     const int code = errno;
     throw EOSError(code, QStringLiteral("System Error.  Code: %1.\n%2").arg(code).arg(SysErrorMessage(code)));
 }
+
+QString ExceptionText(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const Exception &e) {
+        return e.Message();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown exception");
+    }
+}

@@ -51,3 +51,7 @@ QString SysErrorMessage(int errorCode);
 
 // Raises EOSError for the calling thread's last error (errno).
 [[noreturn]] void RaiseLastOSError();
+
+// The message of a caught exception, for the debug trace where exceptions are
+// caught at a boundary (another thread, a callback).
+QString ExceptionText(const std::exception_ptr &error);

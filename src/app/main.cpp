@@ -10,6 +10,9 @@
 #include "library/FileTypes.h"
 #include "library/QVContainer.h"
 #include "model/SplineFormats.h"
+#include "net/ThreadToInterfaceComm.h"
+#include "net/WIDLCommunication.h"
+#include "net/inetTaskManager.h"
 #include "platform/FontConfigLoad.h"
 #include "platform/ProcessInfo.h"
 #include "platform/Threads.h"
@@ -40,6 +43,9 @@ int RunWindows()
     // The main window only: every other window, the settings window and the
     // about box too, is made when it is first asked for.
     auto mainForm = std::make_unique<TQuarvelForm>();
+    // The main window needs one worker; the updater window asks for more.
+    if (TTaskMgr *taskMgr = TaskMgr())
+        taskMgr->SetMaxThreads(1);
 
     TQuitAfterFirstPaint quitAfterPaint;
     if (QuitAfterShow())
@@ -80,6 +86,10 @@ int main(int argc, char *argv[])
     // messages go to standard error.
     if (!QuitAfterShow())
         InstallGuiMessageHandler();
+    // The task manager, then the managers of the messages from its workers.
+    TTaskMgr::Create();
+    RegisterManager(TITCManager::Class());
+    RegisterManager(TWIIPCManager::Class());
     // The modules' start-up steps: the registries they fill, then the
     // file-type table once its file has been synchronised with the shared copy.
     RegisterCurveFormats();
@@ -93,10 +103,13 @@ int main(int argc, char *argv[])
     // A forced end may leave threads running. They are asked to stop; any that
     // do not are ended with the process, before the objects they may still use
     // are freed.
-    if (!Platform::TThread::StopAll(ThreadStopTimeoutMs)) {
+    const bool taskMgrEnded = TTaskMgr::Shutdown(ThreadStopTimeoutMs);
+    if (!Platform::TThread::StopAll(ThreadStopTimeoutMs) || !taskMgrEnded) {
         std::fflush(nullptr);
         std::_Exit(result);
     }
+
+    FreeManagers();
 
     delete FileTypes;
     FileTypes = nullptr;

@@ -12,6 +12,16 @@
 #include <cstdlib>
 #include <memory>
 
+// Read by ThreadSanitizer at start-up (the sanitizer build, QUARVEL_TSAN); any
+// other build never calls it. Qt is not built with the sanitizer: its event
+// queue hands an event from the posting thread to the receiving one under Qt's
+// own futex-based lock, which the sanitizer cannot see, so the receiver's first
+// read of a plain event looks like a race with the poster's allocation.
+extern "C" const char *__tsan_default_suppressions()
+{
+    return "race:QEvent::type\n";
+}
+
 // Widget tests define this (weak) hook to create a QApplication instead.
 extern "C" __attribute__((weak)) QCoreApplication *QuarvelCreateTestApplication(int &argc, char **argv);
 
