@@ -86,7 +86,10 @@ TEST_F(UToIForm, WithoutACurrentVoltageCurveItDoesNotOpen)
 TEST_F(UToIForm, TellsTheSeriesResistanceForTheMainCurrent)
 {
     FForm.Open(FLED, 500);
+    FForm.show();
     Type(FForm.UEdit, QStringLiteral("12"));
+    EXPECT_TRUE(FForm.SeriesLbl->text().isEmpty()); // across the LED no resistor is asked for
+    QTest::mouseClick(FForm.UOnBattery, Qt::LeftButton, {}, QPoint(5, FForm.UOnBattery->height() / 2));
     const double r = (12 - FLED.Voltage(500)) / 0.5;
     EXPECT_TRUE(
         FForm.SeriesLbl->text().contains(QStringLiteral("R = ") + QString::number(r, 'f', 1) + QStringLiteral(" Ом")))

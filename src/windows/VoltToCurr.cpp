@@ -30,6 +30,7 @@ void SetAxisRange(QValueAxis *axis, double from, double to)
     }
     const double margin = (to - from) * 0.03;
     axis->setRange(from - margin, to + margin);
+    axis->applyNiceNumbers();
 }
 
 } // namespace
@@ -83,7 +84,7 @@ TUToIForm::TUToIForm(QWidget *owner)
     FChart->addSeries(PointSeries);
     FAxisX = new QValueAxis(FChart);
     FAxisY = new QValueAxis(FChart);
-    FAxisX->setLabelFormat(QStringLiteral("%.2f"));
+    FAxisX->setLabelFormat(QStringLiteral("%.1f"));
     FAxisY->setLabelFormat(QStringLiteral("%.0f"));
     FChart->addAxis(FAxisX, Qt::AlignBottom);
     FChart->addAxis(FAxisY, Qt::AlignLeft);
@@ -159,7 +160,9 @@ void TUToIForm::Recalculate()
     WarnMsg->setVisible(FResult.Warning);
     PointSeries->append(FResult.WorkingPoint);
     ResultLbl->setText(FResult.Text);
-    SeriesLbl->setText(FMainCurrent > 0 ? SeriesResistorText(*FLED, u, FMainCurrent) : QString());
+    // A resistance for the main window's current means something only for a source.
+    SeriesLbl->setText(
+        FMainCurrent > 0 && UOnBattery->isChecked() ? SeriesResistorText(*FLED, u, FMainCurrent) : QString());
 
     // The axes take in the line and the working point.
     points.append(FResult.WorkingPoint);

@@ -97,6 +97,6 @@ QString SeriesResistorText(const TLED &led, double u, double current)
     const std::optional<TSeriesResistor> resistor = SeriesResistorFor(led, u, current);
     if (!resistor)
         return head + QStringLiteral(" напряжения источника мало");
-    return head + QStringLiteral(": R = ") + FormatFloat(resistor->Resistance, u"0.0") + QStringLiteral(" Ом, P = ")
-        + FormatFloat(resistor->Dissipation, u"0.00") + QStringLiteral(" W");
+    return head + QStringLiteral(" нужно R = ") + FormatFloat(resistor->Resistance, u"0.0")
+        + QStringLiteral(" Ом, P = ") + FormatFloat(resistor->Dissipation, u"0.00") + QStringLiteral(" W");
 }
