@@ -2,6 +2,7 @@
 
 #include "app/FloatFormat.h"
 #include "model/LEDClass.h"
+#include "windows/PlainChart.h"
 #include "windows/VoltToCurrModel.h"
 
 #include <QChart>
@@ -75,31 +76,13 @@ TIKnowBetterThanDatasheet::TIKnowBetterThanDatasheet(QWidget *owner)
     panel->addWidget(Result, 1, 5);
     panel->setColumnStretch(5, 1);
 
-    FChart = new QChart;
-    FChart->legend()->hide();
-    FChart->setBackgroundBrush(Qt::white);
-    FChart->setPlotAreaBackgroundBrush(Qt::white);
-    FChart->setPlotAreaBackgroundVisible(true);
+    FChart = NewPlainChart();
     LowerSeries = AddLine(FChart, QColor(0xE0, 0x80, 0x80), 1);
     UpperSeries = AddLine(FChart, QColor(0xE0, 0x80, 0x80), 1);
     MeasuredSeries = AddLine(FChart, Qt::black, 2);
     ContinuationSeries = AddLine(FChart, QColor(0x40, 0x40, 0xD0), 2);
-    PickSeries = new QScatterSeries(FChart);
-    PickSeries->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
-    PickSeries->setMarkerSize(9);
-    PickSeries->setColor(Qt::blue);
-    PickSeries->setBorderColor(Qt::blue);
-    FChart->addSeries(PickSeries);
-    FAxisX = new QValueAxis(FChart);
-    FAxisY = new QValueAxis(FChart);
-    FAxisX->setLabelFormat(QStringLiteral("%.0f"));
-    FAxisY->setLabelFormat(QStringLiteral("%.0f"));
-    FChart->addAxis(FAxisX, Qt::AlignBottom);
-    FChart->addAxis(FAxisY, Qt::AlignLeft);
-    for (QAbstractSeries *series : FChart->series()) {
-        series->attachAxis(FAxisX);
-        series->attachAxis(FAxisY);
-    }
+    PickSeries = AddSquarePoints(FChart, Qt::blue, Qt::blue);
+    AttachValueAxes(FChart, FAxisX, FAxisY, QStringLiteral("%.0f"), QStringLiteral("%.0f"));
     // No zooming: a drag picks a point.
     ChartView = new QChartView(FChart, this);
     ChartView->setRubberBand(QChartView::NoRubberBand);

@@ -1,6 +1,7 @@
 #include "windows/VoltToCurr.h"
 
 #include "model/LEDClass.h"
+#include "windows/PlainChart.h"
 
 #include <QChart>
 #include <QChartView>
@@ -68,30 +69,12 @@ TUToIForm::TUToIForm(QWidget *owner)
     connect(OkBtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(CloseBtn, &QPushButton::clicked, this, &QDialog::reject);
 
-    FChart = new QChart;
-    FChart->legend()->hide();
-    FChart->setBackgroundBrush(Qt::white);
-    FChart->setPlotAreaBackgroundBrush(Qt::white);
-    FChart->setPlotAreaBackgroundVisible(true);
+    FChart = NewPlainChart();
     IVSeries = new QLineSeries(FChart);
     IVSeries->setPen(QPen(Qt::red, 2));
-    PointSeries = new QScatterSeries(FChart);
-    PointSeries->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
-    PointSeries->setMarkerSize(9);
-    PointSeries->setColor(Qt::green);
-    PointSeries->setBorderColor(Qt::darkGreen);
     FChart->addSeries(IVSeries);
-    FChart->addSeries(PointSeries);
-    FAxisX = new QValueAxis(FChart);
-    FAxisY = new QValueAxis(FChart);
-    FAxisX->setLabelFormat(QStringLiteral("%.1f"));
-    FAxisY->setLabelFormat(QStringLiteral("%.0f"));
-    FChart->addAxis(FAxisX, Qt::AlignBottom);
-    FChart->addAxis(FAxisY, Qt::AlignLeft);
-    for (QAbstractSeries *series : FChart->series()) {
-        series->attachAxis(FAxisX);
-        series->attachAxis(FAxisY);
-    }
+    PointSeries = AddSquarePoints(FChart, Qt::green, Qt::darkGreen);
+    AttachValueAxes(FChart, FAxisX, FAxisY, QStringLiteral("%.1f"), QStringLiteral("%.0f"));
     ChartView = new QChartView(FChart, this);
     ChartView->setRenderHint(QPainter::Antialiasing);
     ChartView->setMinimumSize(300, 220);
