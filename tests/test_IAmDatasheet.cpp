@@ -5,6 +5,7 @@
 #include "support/TestData.h"
 #include "windows/IAmDatasheet.h"
 
+#include <QApplication>
 #include <QChart>
 #include <QChartView>
 #include <QLabel>
@@ -101,4 +102,14 @@ TEST_F(Datasheet, DraggingPicksTheRelativeFlux)
     const QString before = FForm.RelFlux->text();
     QTest::mouseMove(FForm.ChartView->viewport(), At(600, 50));
     EXPECT_EQ(FForm.RelFlux->text(), before);
+
+    // A button pressed, then the mouse leaves the chart: coming back picks nothing.
+    QWidget *viewport = FForm.ChartView->viewport();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, At(400, 120));
+    const QString pressed = FForm.RelFlux->text();
+    EXPECT_NE(pressed, before);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(viewport, &leave);
+    QTest::mouseMove(viewport, At(600, 50));
+    EXPECT_EQ(FForm.RelFlux->text(), pressed);
 }
