@@ -226,6 +226,17 @@ TEST(LEDClass, CurrentFromVoltage)
     // The supply cannot reach the curve, or would drive it past its end.
     EXPECT_EQ(led->CurrentFromVoltage(2.0, 10), 0);
     EXPECT_EQ(led->CurrentFromVoltage(50, 0.001), 0);
+    // A large resistance: the search stops 5 mA wide, which moves the voltage
+    // the resistor leaves by over a volt; the working point is still found.
+    const double current = led->CurrentFromVoltage(12, 300);
+    double lo = iu.XMin();
+    double hi = iu.XMax();
+    for (int i = 0; i < 60; ++i) {
+        const double m = (lo + hi) / 2;
+        (12 - 0.3 * 2 * iu.Value(m) > m ? lo : hi) = m;
+    }
+    EXPECT_NEAR(current, 2 * iu.Value(lo), 2 * 5);
+    EXPECT_GT(current, 0);
     // A supply that is not a number drives no current, with or without a resistor.
     const double nan = std::nan("");
     EXPECT_EQ(led->CurrentFromVoltage(nan, 0), 0);

@@ -2,6 +2,7 @@
 
 #include "app/AboutBox.h"
 #include "app/AppUtils.h"
+#include "app/FloatFormat.h"
 #include "app/SettingsForm.h"
 #include "app/Settings.h"
 #include "app/UserMessages.h"
@@ -14,10 +15,12 @@
 #include "toolkit/DropDownList.h"
 #include "toolkit/SpeedButton.h"
 #include "windows/BinItemDelegate.h"
+#include "windows/IAmDatasheet.h"
 #include "windows/QVMainFormV2.h"
 #include "windows/QuarvelCtrls.h"
 #include "windows/SideWindows.h"
 #include "windows/ValueFrame.h"
+#include "windows/VoltToCurr.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -34,6 +37,7 @@
 #include <QMap>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -918,4 +922,66 @@ TEST(MainFormDamagedData, FastSearchShowsTheDataErrorOnce)
     }
     SetUserMessageHandler(previous);
     ResetGlobalDataForTesting();
+}
+
+TEST_F(MainForm, CurrentFromVoltageIsTakenOnAccept)
+{
+    Form().SelectLED(QStringLiteral("QN-P35"), QString());
+    ASSERT_TRUE(LED().HasIUCurve());
+    ASSERT_TRUE(Form().btnCalcIbyU->isVisibleTo(Form().Canvas()));
+    // A voltage inside the curve, where the LED draws a current within the input's range.
+    const QString voltage = QString::number(LED().Voltage(LED().MaxCurrent() * 0.6), 'f', 3);
+    const double expected = LED().CurrentFromVoltage(voltage.toDouble(), 0);
+    ASSERT_GT(expected, LED().MinCurrent());
+
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto *form = qobject_cast<TUToIForm *>(QApplication::activeModalWidget());
+        ASSERT_NE(form, nullptr);
+        shown = true;
+        form->UEdit->selectAll();
+        QTest::keyClicks(form->UEdit, voltage);
+        QTest::mouseClick(form->OkBtn, Qt::LeftButton);
+    });
+    Form().show();
+    QTest::mouseClick(Form().btnCalcIbyU, Qt::LeftButton);
+    EXPECT_TRUE(shown);
+    EXPECT_NEAR(Form().CurrentValue(), expected, 0.05);
+    EXPECT_EQ(Form().SideWindows().Find(QStringLiteral("UToIForm"))->objectName(), QStringLiteral("UToIForm"));
+
+    // Without a current–voltage curve the window does not open and the current stays.
+    const double before = Form().CurrentValue();
+    LED().SetCurve(TLEDCurve::IU, nullptr);
+    QTimer guard;
+    shown = false;
+    guard.callOnTimeout([&] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            shown = true;
+            modal->close();
+        }
+    });
+    guard.start(0);
+    Form().btnCalcIbyUClick(Form().btnCalcIbyU);
+    guard.stop();
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(Form().CurrentValue(), before);
+}
+
+TEST_F(MainForm, DatasheetWindowIsNewEachTimeAndFreedOnClose)
+{
+    Form().SelectLED(QStringLiteral("QN-P35"), QString());
+    ASSERT_TRUE(Form().mnuIAmDatasheet->isEnabled());
+    QPointer<QWidget> opened;
+    QString basicFlux;
+    QTimer::singleShot(0, [&] {
+        auto *form = qobject_cast<TIKnowBetterThanDatasheet *>(QApplication::activeModalWidget());
+        ASSERT_NE(form, nullptr);
+        opened = form;
+        basicFlux = form->BasicFlux->text();
+        form->close();
+    });
+    Form().mnuIAmDatasheet->trigger();
+    EXPECT_EQ(basicFlux, FormatFloat(LED().BinFlux(), u"0.0"));
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(opened.isNull());
 }

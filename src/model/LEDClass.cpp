@@ -212,14 +212,20 @@ double TLED::CurrentFromVoltage(double supply, double resistance) const
     if (resistance == 0)
         return lo <= supply && supply <= hi ? FCount * iu.Value(supply) : 0.0;
 
+    // The working point lies on the curve when what the resistor leaves of
+    // the supply is above the curve's first voltage there and below its last
+    // one. The voltage left at the search's last step is no test of it: with
+    // a large resistance the 5 mA the search stops at moves it by volts.
+    const auto left = [&](double m) { return supply - resistance * FCount * iu.Value(m) / 1000; };
+    if (!(left(xMin) >= xMin && left(xMax) <= xMax))
+        return 0;
     // Bisection on the LEDs' voltage m: the resistor drops R·I, and the
     // working point is where the supply minus that drop equals m.
     double current = 0;
-    double u = 0;
     for (int i = 0; i < MaxWorkingPointHalvings; ++i) {
         const double m = (lo + hi) / 2;
         current = FCount * iu.Value(m);
-        u = supply - resistance * current / 1000;
+        const double u = supply - resistance * current / 1000;
         if (u > m)
             lo = m;
         else
@@ -227,7 +233,7 @@ double TLED::CurrentFromVoltage(double supply, double resistance) const
         if (iu.Value(hi) - iu.Value(lo) < 5)
             break;
     }
-    return xMin <= u && u <= xMax ? current : 0.0;
+    return current;
 }
 
 double TLED::MinCurrent() const

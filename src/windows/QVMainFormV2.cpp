@@ -17,6 +17,7 @@
 #include "toolkit/ImageList.h"
 #include "toolkit/SpeedButton.h"
 #include "windows/BinItemDelegate.h"
+#include "windows/IAmDatasheet.h"
 #include "windows/LedCheckForm.h"
 #include "windows/LedIconControl.h"
 #include "windows/MainFormImages.h"
@@ -24,6 +25,7 @@
 #include "windows/RawCurveCheck.h"
 #include "windows/SideWindows.h"
 #include "windows/ValueFrame.h"
+#include "windows/VoltToCurr.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -352,6 +354,12 @@ void TQuarvelForm::CreateMenu()
         if (auto *box = FSideWindows->Window<QDialog>(QStringLiteral("AboutBox")))
             box->exec();
     });
+    // A new datasheet window each time, freed when it closes.
+    connect(mnuIAmDatasheet, &QAction::triggered, this, [this] {
+        auto *form = new TIKnowBetterThanDatasheet(this);
+        form->setAttribute(Qt::WA_DeleteOnClose);
+        form->ShowDatasheet(*FMainLED);
+    });
 }
 
 void TQuarvelForm::FormCreate()
@@ -675,7 +683,10 @@ void TQuarvelForm::cbUseTempClick()
 
 void TQuarvelForm::btnCalcIbyUClick(TSpeedButton *)
 {
-    // The current-from-voltage window opens here once it exists.
+    auto *form = FSideWindows->Window<TUToIForm>(QStringLiteral("UToIForm"));
+    double current = frmCurrent->HasValue() ? frmCurrent->Value() : 0.0;
+    if (form && form->Execute(*FMainLED, current))
+        frmCurrent->SetValue(current);
 }
 
 void TQuarvelForm::TagClick(int)
@@ -882,6 +893,8 @@ void TQuarvelForm::RegisterSideWindows()
         [](QWidget *owner) { return MakeSharedWindow(SettingsForm, owner); }, TSidePlacement::Own });
     FSideWindows->Register({ QStringLiteral("AboutBox"), [](QWidget *owner) { return MakeSharedWindow(AboutBox, owner); },
         TSidePlacement::Own });
+    FSideWindows->Register({ QStringLiteral("UToIForm"), [](QWidget *owner) { return new TUToIForm(owner); },
+        TSidePlacement::PositionAndSize });
 }
 
 TWorkingPoint TQuarvelForm::ShownWorkingPoint() const
