@@ -42,36 +42,30 @@ bool ByDistance(const TClusterLink &link1, const TClusterLink &link2)
     return link1.Item2 < link2.Item2;
 }
 
-// Union-find over item indices, for the connected parts of the short links.
-class TDisjointSets
-{
-public:
-    explicit TDisjointSets(int count)
-        : FParent(size_t(count))
-    {
-        std::iota(FParent.begin(), FParent.end(), 0);
-    }
-    int Find(int item)
-    {
-        while (FParent[size_t(item)] != item) {
-            FParent[size_t(item)] = FParent[size_t(FParent[size_t(item)])];
-            item = FParent[size_t(item)];
-        }
-        return item;
-    }
-    void Join(int item1, int item2)
-    {
-        const int root1 = Find(item1);
-        const int root2 = Find(item2);
-        if (root1 != root2)
-            FParent[size_t(std::max(root1, root2))] = std::min(root1, root2);
-    }
-
-private:
-    std::vector<int> FParent;
-};
-
 } // namespace
+
+TDisjointSets::TDisjointSets(int count)
+    : FParent(size_t(count))
+{
+    std::iota(FParent.begin(), FParent.end(), 0);
+}
+
+int TDisjointSets::Find(int item)
+{
+    while (FParent[size_t(item)] != item) {
+        FParent[size_t(item)] = FParent[size_t(FParent[size_t(item)])];
+        item = FParent[size_t(item)];
+    }
+    return item;
+}
+
+void TDisjointSets::Join(int item1, int item2)
+{
+    const int root1 = Find(item1);
+    const int root2 = Find(item2);
+    if (root1 != root2)
+        FParent[size_t(std::max(root1, root2))] = std::min(root1, root2);
+}
 
 const TClusterItemClass TCluster_2D_Dbl_Square::Class {
     "TCluster_2D_Dbl_Square", &CreateItem<TCluster_2D_Dbl_Square>, &SquareDistance, 1

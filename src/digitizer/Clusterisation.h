@@ -87,6 +87,19 @@ struct TClusterGroup
     TClusterItemArray Items; // in list order
 };
 
+// Union-find over item indices: the connected parts of short links, and the
+// scanner's lines.
+class TDisjointSets
+{
+public:
+    explicit TDisjointSets(int count);
+    int Find(int item);
+    void Join(int item1, int item2);
+
+private:
+    std::vector<int> FParent;
+};
+
 class TClusterItems
 {
 public:
