@@ -136,7 +136,8 @@ void BM_InterfaceDuringAnalysis(benchmark::State &state)
         done = false;
         const double cpuBefore = ThreadCpuMs();
         longestGap = std::max(longestGap,
-            LongestTimerGap([&digitizer] { (new TScaledChartAnalyzer(&digitizer))->Start(); }, [&done] { return done; }));
+            LongestTimerGap(
+                [&digitizer] { (new TScaledChartAnalyzer(&digitizer))->Start(); }, [&done] { return done; }));
         interfaceCpu = std::max(interfaceCpu, ThreadCpuMs() - cpuBefore);
         // The thread frees itself (and its waiter) just after the hand-over.
         while (ResourceManager()->ControllerCount() > 0)
@@ -154,7 +155,7 @@ void BM_InterfaceIdle(benchmark::State &state)
     for (auto _ : state) {
         QElapsedTimer span;
         span.start();
-        longestGap = std::max(longestGap, LongestTimerGap([] { }, [&span] { return span.elapsed() >= 300; }));
+        longestGap = std::max(longestGap, LongestTimerGap([] {}, [&span] { return span.elapsed() >= 300; }));
     }
     state.counters["longest_gap_ms"] = longestGap;
 }

@@ -1,5 +1,4 @@
 #include "digitizer/ChartImageScan.h"
-
 #include "library/BitmapLoader.h"
 
 #include <QFile>
@@ -12,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
+#include <utility>
 
 namespace {
 
@@ -48,6 +49,15 @@ std::vector<double> Positions(const TLines &lines)
     for (const TLine &line : lines)
         positions.push_back(line.Position);
     return positions;
+}
+
+// A profile of n counters, zero but for the given ones.
+TCountArray Profile(size_t n, std::initializer_list<std::pair<size_t, uint64_t>> counts)
+{
+    TCountArray profile(n, 0);
+    for (const auto &[index, count] : counts)
+        profile[index] = count;
+    return profile;
 }
 
 bool HasLineNear(const TLines &lines, double position, double tolerance)
@@ -122,25 +132,21 @@ TEST(ChartImageScan, LinesOfProfile)
         { "no ink", TCountArray(100, 0), 100, {} },
         { "empty rows", TCountArray(100, 3), 0, {} },
         // A three-pixel line at its fill-weighted centre.
-        { "three pixels", [] { TCountArray p(200, 0); p[9] = 80; p[10] = 90; p[11] = 100; return p; }(), 100,
+        { "three pixels", Profile(200, { { 9, 80 }, { 10, 90 }, { 11, 100 } }), 100,
             { (9 * 80 + 10 * 90 + 11 * 100) / 270.0 } },
         // A crisp one-pixel line has no neighbour to group with: still a line.
-        { "one pixel", [] { TCountArray p(200, 0); p[50] = 90; p[150] = 95; return p; }(), 100, { 50, 150 } },
+        { "one pixel", Profile(200, { { 50, 90 }, { 150, 95 } }), 100, { 50, 150 } },
         // Half as dark as the darkest or lighter: not a line.
-        { "half", [] { TCountArray p(200, 0); p[20] = 50; p[120] = 100; p[180] = 51; return p; }(), 100,
-            { 120, 180 } },
+        { "half", Profile(200, { { 20, 50 }, { 120, 100 }, { 180, 51 } }), 100, { 120, 180 } },
         // Rows 3 apart on 500 (less than 500 / 100) of similar fill merge; 6 apart do not.
-        { "near and far", [] { TCountArray p(500, 0); p[20] = 90; p[23] = 90; p[60] = 90; p[66] = 90; return p; }(),
-            100, { 21.5, 60, 66 } },
+        { "near and far", Profile(500, { { 20, 90 }, { 23, 90 }, { 60, 90 }, { 66, 90 } }), 100, { 21.5, 60, 66 } },
         // Groups of different fill stay apart however close.
-        { "fill", [] { TCountArray p(500, 0); p[20] = p[21] = 100; p[22] = p[23] = 70; return p; }(), 100,
-            { 20.5, 22.5 } },
+        { "fill", Profile(500, { { 20, 100 }, { 21, 100 }, { 22, 70 }, { 23, 70 } }), 100, { 20.5, 22.5 } },
         // A blurred line: the dark core fits neither lighter edge, but joins them.
-        { "blurred core", [] { TCountArray p(400, 0); p[133] = 151; p[134] = 250; p[135] = 146; return p; }(), 300,
+        { "blurred core", Profile(400, { { 133, 151 }, { 134, 250 }, { 135, 146 } }), 300,
             { (133 * 151 + 134 * 250 + 135 * 146) / 547.0 } },
         // Two adjacent rows of different darkness are one line.
-        { "adjacent", [] { TCountArray p(400, 0); p[75] = 254; p[76] = 150; return p; }(), 300,
-            { (75 * 254 + 76 * 150) / 404.0 } },
+        { "adjacent", Profile(400, { { 75, 254 }, { 76, 150 } }), 300, { (75 * 254 + 76 * 150) / 404.0 } },
     };
     for (const auto &c : cases) {
         const std::vector<double> lines = Positions(TChartImageScaner::LinesOfProfile(c.Profile, c.Length));
@@ -165,8 +171,8 @@ TEST(ChartImageScan, OutermostLinesAreThePlotArea)
         EXPECT_NEAR(scaner.HorzLines.front().Position, fixture.Expected["top"], 1);
         EXPECT_NEAR(scaner.HorzLines.back().Position, fixture.Expected["bottom"], 1);
         for (const TLines *lines : { &scaner.VertLines, &scaner.HorzLines })
-            EXPECT_TRUE(std::is_sorted(lines->begin(), lines->end(),
-                [](const TLine &a, const TLine &b) { return a.Position < b.Position; }));
+            EXPECT_TRUE(std::is_sorted(
+                lines->begin(), lines->end(), [](const TLine &a, const TLine &b) { return a.Position < b.Position; }));
         if (fixture.Expected["decade10"] > 0) {
             EXPECT_TRUE(HasLineNear(scaner.HorzLines, fixture.Expected["decade10"], 1));
             EXPECT_TRUE(HasLineNear(scaner.HorzLines, fixture.Expected["decade100"], 1));

@@ -1,6 +1,5 @@
-#include "digitizer/Clusterisation.h"
-
 #include "app/Exceptions.h"
+#include "digitizer/Clusterisation.h"
 
 #include <gtest/gtest.h>
 
@@ -109,8 +108,8 @@ TEST(Clusterisation, GroupsAreConnectedPartsOfShortLinks)
         // The link must be shorter than the threshold, not equal to it.
         { { "strict", &TCluster_2D_Dbl_Square::Class, { { 0, 0 }, { 1, 0 } } }, 1.0, {} },
         // Groups come in the order of their shortest link, not of their items.
-        { { "order", &TCluster_2D_Dbl_Square::Class, { { 0, 0 }, { 2, 0 }, { 10, 0 }, { 10.5, 0 }, { 20, 0 } } },
-            5, { { 2, 3 }, { 0, 1 } } },
+        { { "order", &TCluster_2D_Dbl_Square::Class, { { 0, 0 }, { 2, 0 }, { 10, 0 }, { 10.5, 0 }, { 20, 0 } } }, 5,
+            { { 2, 3 }, { 0, 1 } } },
         // A long chain of small steps joins ends that lie far apart.
         { { "long chain", &TLineClusterItem::Class,
               { { 0.000, 0.9 }, { 0.005, 0.9 }, { 0.010, 0.9 }, { 0.015, 0.9 }, { 0.020, 0.9 }, { 0.500, 0.9 } } },
@@ -173,8 +172,7 @@ TEST(Clusterisation, FindThreshold)
             2, 1e-9, 2 },
         // More groups wanted than items can make: the bisection ends at the
         // precision with as many as there can be.
-        { { "too few items", &TCluster_2D_Dbl_Square::Class, { { 0, 0 }, { 1, 0 }, { 5, 0 }, { 6, 0 } } }, 5,
-            1e-6, 2 },
+        { { "too few items", &TCluster_2D_Dbl_Square::Class, { { 0, 0 }, { 1, 0 }, { 5, 0 }, { 6, 0 } } }, 5, 1e-6, 2 },
     };
     for (const auto &c : cases) {
         TClusterItems items(c.Set.Class);

@@ -161,8 +161,8 @@ TEST_F(DigitizerTest, AcceptedResultIsHandedOver)
     // The scanner keeps the 24-bit copy of the picture shown, for snapping.
     EXPECT_EQ(Digitizer->Analysis()->Picture().format(), QImage::Format_RGB888);
     EXPECT_EQ(Digitizer->Analysis()->Picture().size(), Digitizer->Picture().size());
-    EXPECT_EQ(Digitizer->Analysis()->Picture().pixelColor(100, 100).rgb(),
-        Digitizer->Picture().pixelColor(100, 100).rgb());
+    EXPECT_EQ(
+        Digitizer->Analysis()->Picture().pixelColor(100, 100).rgb(), Digitizer->Picture().pixelColor(100, 100).rgb());
 
     Digitizer->Clear();
     EXPECT_EQ(Digitizer->Analysis(), nullptr);

@@ -67,11 +67,10 @@ void TDisjointSets::Join(int item1, int item2)
         FParent[size_t(std::max(root1, root2))] = std::min(root1, root2);
 }
 
-const TClusterItemClass TCluster_2D_Dbl_Square::Class {
-    "TCluster_2D_Dbl_Square", &CreateItem<TCluster_2D_Dbl_Square>, &SquareDistance, 1
-};
-const TClusterItemClass TColorClusterItem::Class { "TColorClusterItem", &CreateItem<TColorClusterItem>,
-    &ColorDistance, 10 };
+const TClusterItemClass TCluster_2D_Dbl_Square::Class { "TCluster_2D_Dbl_Square", &CreateItem<TCluster_2D_Dbl_Square>,
+    &SquareDistance, 1 };
+const TClusterItemClass TColorClusterItem::Class { "TColorClusterItem", &CreateItem<TColorClusterItem>, &ColorDistance,
+    10 };
 const TClusterItemClass TLineClusterItem::Class { "TLineClusterItem", &CreateItem<TLineClusterItem>, &LineDistance,
     1000 };
 
@@ -85,7 +84,8 @@ TClusterItems::TClusterItems(const TClusterItemClass *itemClass)
 void TClusterItems::Add(std::unique_ptr<TCluster_2D_Dbl_Square> item)
 {
     if (!item || &item->ItemClass() != FItemClass)
-        throw Exception(QStringLiteral("TClusterItems: элемент не класса %1").arg(QString::fromLatin1(FItemClass->Name)));
+        throw Exception(
+            QStringLiteral("TClusterItems: элемент не класса %1").arg(QString::fromLatin1(FItemClass->Name)));
     FItems.push_back(std::move(item));
     FLinksValid = false;
     FGroupsValid = false;
@@ -147,7 +147,8 @@ TClusterLinks TClusterItems::ShortLinks() const
     // only the pairs that may (for grid rows, each row's near neighbours).
     std::vector<int> order(FItems.size());
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [this](int i, int j) { return FItems[size_t(i)]->A < FItems[size_t(j)]->A; });
+    std::stable_sort(
+        order.begin(), order.end(), [this](int i, int j) { return FItems[size_t(i)]->A < FItems[size_t(j)]->A; });
     TClusterLinks links;
     for (size_t p = 0; p < order.size(); ++p) {
         const TCluster_2D_Dbl_Square &item1 = *FItems[size_t(order[p])];
