@@ -213,11 +213,35 @@ TEST_F(DigitizerTest, DestroyedDigitizerGetsNothing)
     Digitizer->LoadFromFile(Thin);
     ASSERT_TRUE(ScansHeld(1));
     const TScaledChartDigitizer *gone = Digitizer.get();
+    const uint64_t serial = gone->Serial();
     Digitizer.reset();
-    EXPECT_FALSE(TScaledChartDigitizer::IsLive(gone));
+    EXPECT_FALSE(TScaledChartDigitizer::IsLive(gone, serial));
     Latch.Open();
     ASSERT_TRUE(AnalysesEnded());
     EXPECT_EQ(Done, 0);
+}
+
+TEST_F(DigitizerTest, NewDigitizerAtAFreedAddressIsNotTheOldOne)
+{
+    // The same storage twice, as an allocator may hand it out again; both at
+    // the same ChangeCount after their first load.
+    Digitizer.reset();
+    alignas(TScaledChartDigitizer) static unsigned char storage[sizeof(TScaledChartDigitizer)];
+    HoldScans();
+    auto *first = new (storage) TScaledChartDigitizer;
+    first->LoadFromFile(Thin);
+    ASSERT_TRUE(ScansHeld(1));
+    first->~TScaledChartDigitizer();
+    auto *second = new (storage) TScaledChartDigitizer;
+    second->OnAnalysisDone = [this](TScaledChartDigitizer *) { ++Done; };
+    second->LoadFromFile(Log);
+    ASSERT_TRUE(ScansHeld(2));
+    Latch.Open();
+    ASSERT_TRUE(AnalysesEnded());
+    EXPECT_EQ(Done, 1);
+    ASSERT_NE(second->Analysis(), nullptr);
+    EXPECT_EQ(Positions(second->Analysis()->HorzLines), Positions(ScanOf(Log)));
+    second->~TScaledChartDigitizer();
 }
 
 TEST_F(DigitizerTest, QuittingMidScanEndsAtOnce)

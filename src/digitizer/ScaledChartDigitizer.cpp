@@ -5,16 +5,18 @@
 #include <QCoreApplication>
 
 #include <mutex>
-#include <unordered_set>
+#include <unordered_map>
 
 namespace {
 
-// Interface thread only.
-std::unordered_set<const TScaledChartDigitizer *> &LiveDigitizers()
+// Interface thread only: each live digitizer with its serial number, so that
+// a new digitizer at a freed one's address is not taken for it.
+std::unordered_map<const TScaledChartDigitizer *, uint64_t> &LiveDigitizers()
 {
-    static std::unordered_set<const TScaledChartDigitizer *> live;
+    static std::unordered_map<const TScaledChartDigitizer *, uint64_t> live;
     return live;
 }
+uint64_t GLastSerial = 0;
 
 std::mutex GHookMutex;
 std::function<void()> GScanHook;
@@ -25,8 +27,9 @@ std::function<void()> GScanHook;
 
 TScaledChartDigitizer::TScaledChartDigitizer(QWidget *parent)
     : TScaledImageDescartesPoints(parent)
+    , FSerial(++GLastSerial)
 {
-    LiveDigitizers().insert(this);
+    LiveDigitizers()[this] = FSerial;
 }
 
 TScaledChartDigitizer::~TScaledChartDigitizer()
@@ -34,9 +37,10 @@ TScaledChartDigitizer::~TScaledChartDigitizer()
     LiveDigitizers().erase(this);
 }
 
-bool TScaledChartDigitizer::IsLive(const TScaledChartDigitizer *digitizer)
+bool TScaledChartDigitizer::IsLive(const TScaledChartDigitizer *digitizer, uint64_t serial)
 {
-    return LiveDigitizers().count(digitizer) != 0;
+    const auto found = LiveDigitizers().find(digitizer);
+    return found != LiveDigitizers().end() && found->second == serial;
 }
 
 void TScaledChartDigitizer::LoadFromFile(const QString &fileName)
@@ -85,6 +89,7 @@ bool TScaledChartDigitizer::event(QEvent *event)
 TScaledChartAnalyzer::TScaledChartAnalyzer(TScaledChartDigitizer *digitizer)
     : FDigitizer(digitizer)
     , FPicture(digitizer->Picture()) // shared, not copied: the control only ever replaces its picture
+    , FSerial(digitizer->Serial())
     , FChangeCount(digitizer->ChangeCount())
     , FScaner(std::make_unique<TChartImageScaner>())
 {
@@ -127,7 +132,7 @@ void TScaledChartAnalyzer::Execute()
         if (!FScaner->Scan([this] { return Stopping(); }) || Stopping())
             return;
         Synchronize([this] {
-            if (TScaledChartDigitizer::IsLive(FDigitizer))
+            if (TScaledChartDigitizer::IsLive(FDigitizer, FSerial))
                 FDigitizer->HandOver(FScaner, FChangeCount);
         });
     } catch (const std::exception &error) {

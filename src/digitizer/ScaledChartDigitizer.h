@@ -44,8 +44,10 @@ public:
     // A change to or from a changed calibration makes a running analysis stale.
     void SetCalibrationChanged(bool value) override;
 
-    // True while the digitizer exists.
-    static bool IsLive(const TScaledChartDigitizer *digitizer);
+    // Tells digitizers apart over the whole run, even at one address.
+    uint64_t Serial() const { return FSerial; }
+    // True while the digitizer with this address and serial exists.
+    static bool IsLive(const TScaledChartDigitizer *digitizer, uint64_t serial);
 
 protected:
     bool event(QEvent *event) override;
@@ -55,6 +57,7 @@ private:
     // The analyser's result for the state seen at changeCount: taken when it is still current.
     void HandOver(std::unique_ptr<TChartImageScaner> &scaner, uint64_t changeCount);
 
+    const uint64_t FSerial;
     uint64_t FChangeCount = 0;
     std::unique_ptr<TChartImageScaner> FAnalysis;
 };
@@ -80,6 +83,7 @@ private:
     bool Stopping() const;
 
     TScaledChartDigitizer *FDigitizer; // only compared and used on the interface thread
+    uint64_t FSerial;
     QImage FPicture;
     uint64_t FChangeCount;
     std::unique_ptr<TChartImageScaner> FScaner;
