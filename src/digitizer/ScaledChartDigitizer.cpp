@@ -88,8 +88,8 @@ bool TScaledChartDigitizer::event(QEvent *event)
 
 TScaledChartAnalyzer::TScaledChartAnalyzer(TScaledChartDigitizer *digitizer)
     : FDigitizer(digitizer)
-    , FPicture(digitizer->Picture()) // shared, not copied: the control only ever replaces its picture
     , FSerial(digitizer->Serial())
+    , FPicture(digitizer->Picture()) // shared, not copied: the control only ever replaces its picture
     , FChangeCount(digitizer->ChangeCount())
     , FScaner(std::make_unique<TChartImageScaner>())
 {
