@@ -104,6 +104,16 @@ protected:
         return ended;
     }
 
+    // Lets the held scans go: of them, only the analysis of Log is taken.
+    void ExpectOnlyLogTaken(const TScaledChartDigitizer &digitizer)
+    {
+        Latch.Open();
+        ASSERT_TRUE(AnalysesEnded());
+        EXPECT_EQ(Done, 1);
+        ASSERT_NE(digitizer.Analysis(), nullptr);
+        EXPECT_EQ(Positions(digitizer.Analysis()->HorzLines), Positions(ScanOf(Log)));
+    }
+
     std::unique_ptr<TResourceManager> Manager;
     std::unique_ptr<TScaledChartDigitizer> Digitizer;
     TLatch Latch;
@@ -176,11 +186,7 @@ TEST_F(DigitizerTest, StaleResultsAreDropped)
     ASSERT_TRUE(ScansHeld(1));
     Digitizer->LoadFromFile(Log);
     ASSERT_TRUE(ScansHeld(2));
-    Latch.Open();
-    ASSERT_TRUE(AnalysesEnded());
-    EXPECT_EQ(Done, 1);
-    ASSERT_NE(Digitizer->Analysis(), nullptr);
-    EXPECT_EQ(Positions(Digitizer->Analysis()->HorzLines), Positions(ScanOf(Log)));
+    ExpectOnlyLogTaken(*Digitizer);
 }
 
 TEST_F(DigitizerTest, MovingACalibrationPointDropsTheResult)
@@ -236,11 +242,7 @@ TEST_F(DigitizerTest, NewDigitizerAtAFreedAddressIsNotTheOldOne)
     second->OnAnalysisDone = [this](TScaledChartDigitizer *) { ++Done; };
     second->LoadFromFile(Log);
     ASSERT_TRUE(ScansHeld(2));
-    Latch.Open();
-    ASSERT_TRUE(AnalysesEnded());
-    EXPECT_EQ(Done, 1);
-    ASSERT_NE(second->Analysis(), nullptr);
-    EXPECT_EQ(Positions(second->Analysis()->HorzLines), Positions(ScanOf(Log)));
+    ExpectOnlyLogTaken(*second);
     second->~TScaledChartDigitizer();
 }
 
