@@ -16,6 +16,8 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev libgsl-dev libpugixml-dev
     # the self-check of the bundled library data (tools/datagen)
     python3
+    # drawing the chart pictures of the scanner's tests (tests/data/chartscan/make_fixtures.sh)
+    gnuplot-nox
     # running the window without a display
     xvfb xauth
     # installing: manual pages from --help, checks of the desktop entry and the
