@@ -22,7 +22,9 @@
 #include "windows/MainFormImages.h"
 #include "windows/QuarvelCtrls.h"
 #include "windows/RawCurveCheck.h"
+#include "windows/ResumeForm.h"
 #include "windows/SideWindows.h"
+#include "windows/SummatorForm.h"
 #include "windows/ValueFrame.h"
 
 #include <QCheckBox>
@@ -352,6 +354,9 @@ void TQuarvelForm::CreateMenu()
         if (auto *box = FSideWindows->Window<QDialog>(QStringLiteral("AboutBox")))
             box->exec();
     });
+    connect(mnuSummator, &QAction::triggered, this, [this] { ShowSummator(*this, *FMainLED); });
+    connect(mnuLedSummary, &QAction::triggered, this, [this] { ShowSummary(*this, *FMainLED); });
+    connect(mnuLEDCheck, &QAction::triggered, this, [this] { ShowLEDCheck(*this, *FMainLED); });
 }
 
 void TQuarvelForm::FormCreate()
@@ -882,6 +887,13 @@ void TQuarvelForm::RegisterSideWindows()
         [](QWidget *owner) { return MakeSharedWindow(SettingsForm, owner); }, TSidePlacement::Own });
     FSideWindows->Register({ QStringLiteral("AboutBox"), [](QWidget *owner) { return MakeSharedWindow(AboutBox, owner); },
         TSidePlacement::Own });
+    FSideWindows->Register(
+        { QStringLiteral("FormSummator"), [this](QWidget *owner) { return new TFormSummator(*this, *FMainLED, owner); },
+            TSidePlacement::PositionAndSize, true });
+    FSideWindows->Register({ QStringLiteral("LEDSummary"),
+        [this](QWidget *owner) { return new TLEDSummary(*FMainLED, owner); }, TSidePlacement::Position, true });
+    FSideWindows->Register({ QStringLiteral("LEDCheck"),
+        [this](QWidget *owner) { return new TLEDCheck(*FMainLED, owner); }, TSidePlacement::Position });
 }
 
 TWorkingPoint TQuarvelForm::ShownWorkingPoint() const
