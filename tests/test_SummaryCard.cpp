@@ -175,6 +175,16 @@ TEST(SummaryCard, TitleSizeByTheWidthTest)
     }
 }
 
+TEST(SummaryCard, BaseSizeFitsTheLongestLabel)
+{
+    const auto width = [](const QString &text, int size) { return int(text.size()) * size; };
+    const QList<TCardItem> items = { { TCardItem::Section, QStringLiteral("a long section title"), QString(), cmNone },
+        Row("abcdefghij", "1.0"), Row("abc", "2.0") };
+    EXPECT_EQ(CardBaseSize(items, 90, 9, width), 9); // 10 × 9 fits
+    EXPECT_EQ(CardBaseSize(items, 80, 9, width), 8); // headings do not count
+    EXPECT_EQ(CardBaseSize(items, 10, 9, width), 6); // never below 6 points
+}
+
 TEST(SummaryCard, ProposedFileNameIsSafe)
 {
     EXPECT_EQ(CardFileName(QStringLiteral("Cree XP-G R5")), QStringLiteral("Cree XP-G R5.png"));

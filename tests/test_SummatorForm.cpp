@@ -71,6 +71,8 @@ TEST_F(Summator, TheMenuOpensItAndTheButtonFollowsTheWorkingPoint)
     EXPECT_TRUE(summator->isVisible());
     EXPECT_EQ(summator->windowTitle(), QStringLiteral("Сумматор"));
     EXPECT_EQ(summator->SumClearBtn->toolTip(), QStringLiteral("Сбросить сумму и начать с нуля"));
+    EXPECT_EQ(summator->SumAddBtn->toolTip(),
+        QStringLiteral("Добавить к общей сумме выбранный светодиод с выбранными параметрами"));
 
     Type(FForm->frmCurrent, QStringLiteral("350"));
     const QString name = FForm->MainLED().Name() + QLatin1Char(' ') + FForm->MainLED().BinName();

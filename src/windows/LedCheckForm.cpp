@@ -4,6 +4,7 @@
 #include "windows/SideWindows.h"
 
 #include <QBoxLayout>
+#include <QTextCursor>
 #include <QTextEdit>
 
 TLEDCheck::TLEDCheck(TAppLED &led, QWidget *owner)
@@ -59,6 +60,7 @@ void TLEDCheck::Rebuild()
         lines.append({ false, QString::fromUtf8(e.what()), csFatal });
     }
     WriteCheckReport(*CheckResults->document(), lines, CheckResults->palette().color(QPalette::Text).rgb());
+    CheckResults->moveCursor(QTextCursor::Start);
 }
 
 TLEDCheck *ShowLEDCheck(TQuarvelForm &mainForm, TAppLED &led)

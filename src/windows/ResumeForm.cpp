@@ -183,16 +183,24 @@ void TLEDSummary::DrawCard(QPainter &canvas)
     } catch (const std::exception &e) {
         DebugMessage(QString::fromUtf8(e.what()));
     }
+    const QChar separator = SystemDecimalSeparator();
+    const QList<TCardItem> items = SummaryCardItems(*FLED, separator);
+    // The labels end at a fixed line: the font is chosen so that they fit.
+    QFont rowFont = canvas.font();
+    rowFont.setPointSize(CardBaseSize(items, LabelEnd - 5, 9, [&rowFont](const QString &text, int pointSize) {
+        QFont font = rowFont;
+        font.setPointSize(pointSize);
+        return QFontMetrics(font).horizontalAdvance(text);
+    }));
+    canvas.setFont(rowFont);
     DrawTitle(canvas);
 
-    const QChar separator = SystemDecimalSeparator();
-    const QFontMetrics metrics(canvas.font());
+    const QFontMetrics metrics(rowFont);
     const int x = 5;
     int y = 60;
-    QFont sectionFont = canvas.font();
+    QFont sectionFont = rowFont;
     sectionFont.setItalic(true);
-    const QFont rowFont = canvas.font();
-    for (const TCardItem &item : SummaryCardItems(*FLED, separator)) {
+    for (const TCardItem &item : items) {
         switch (item.Kind) {
         case TCardItem::Section:
             y += 3;

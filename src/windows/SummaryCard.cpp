@@ -5,6 +5,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -186,6 +187,20 @@ TCardTitle ChooseCardTitle(const QString &fullName, const QString &libraryName, 
         return { libraryName, size ? size : baseSize };
     }
     return { fullName, baseSize };
+}
+
+int CardBaseSize(const QList<TCardItem> &items, int width, int largest,
+    const std::function<int(const QString &text, int pointSize)> &textWidth)
+{
+    constexpr int Smallest = 6;
+    int size = std::max(largest, Smallest);
+    for (; size > Smallest; --size) {
+        const bool fits = std::all_of(items.begin(), items.end(),
+            [&](const TCardItem &item) { return item.Kind != TCardItem::Row || textWidth(item.Label, size) <= width; });
+        if (fits)
+            break;
+    }
+    return size;
 }
 
 QList<int> CardOwnTags(const TLED &led)

@@ -58,6 +58,11 @@ struct TCardTitle
 TCardTitle ChooseCardTitle(const QString &fullName, const QString &libraryName, int boxWidth, int baseSize,
     const std::function<int(const QString &text, int pointSize)> &textWidth);
 
+// The card's base font size: the largest from `largest` down to 6 points at
+// which every row label fits in `width` (the labels end at a fixed line).
+int CardBaseSize(const QList<TCardItem> &items, int width, int largest,
+    const std::function<int(const QString &text, int pointSize)> &textWidth);
+
 // The tag indexes listed for the LED itself (implied ones left out), in library order.
 QList<int> CardOwnTags(const TLED &led);
 
