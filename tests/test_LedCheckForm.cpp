@@ -1,7 +1,6 @@
 // The LED check window on the bundled library, opened from the main window's menu.
 
-#include "library/QVContainer.h"
-#include "model/SplineFormats.h"
+#include "support/BundledMainForm.h"
 #include "toolkit/SpeedButton.h"
 #include "windows/LedCheckForm.h"
 #include "windows/QVMainFormV2.h"
@@ -17,11 +16,7 @@
 
 TEST(LedCheckForm, FollowsTheMainLed)
 {
-    RegisterCurveFormats();
-    ResetGlobalDataForTesting();
-    OpenDataContainer(QStringLiteral(QUARVEL_DATA_CONTAINER));
-    auto form = std::make_unique<TQuarvelForm>();
-    form->AskYesNo = [](const QString &, const QString &) { return false; };
+    auto form = StartBundledMainForm();
 
     form->SelectLED(QStringLiteral("QN-P35"), QString());
     form->mnuLEDCheck->trigger();

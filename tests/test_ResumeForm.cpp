@@ -5,6 +5,7 @@
 #include "library/QVContainer.h"
 #include "model/LedClassApp.h"
 #include "model/SplineFormats.h"
+#include "support/BundledMainForm.h"
 #include "support/TempDir.h"
 #include "toolkit/SpeedButton.h"
 #include "windows/QVMainFormV2.h"
@@ -29,14 +30,7 @@ namespace {
 class Summary : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        RegisterCurveFormats();
-        ResetGlobalDataForTesting();
-        OpenDataContainer(QStringLiteral(QUARVEL_DATA_CONTAINER));
-        FForm = std::make_unique<TQuarvelForm>();
-        FForm->AskYesNo = [](const QString &, const QString &) { return false; };
-    }
+    void SetUp() override { FForm = StartBundledMainForm(); }
     void TearDown() override
     {
         FForm.reset();

@@ -1,8 +1,7 @@
 // The summator on the bundled library, driven through the main window as a user would.
 
-#include "library/QVContainer.h"
 #include "model/LedClassApp.h"
-#include "model/SplineFormats.h"
+#include "support/BundledMainForm.h"
 #include "windows/QVMainFormV2.h"
 #include "windows/SideWindows.h"
 #include "windows/SummatorForm.h"
@@ -35,11 +34,7 @@ class Summator : public testing::Test
 protected:
     void SetUp() override
     {
-        RegisterCurveFormats();
-        ResetGlobalDataForTesting();
-        OpenDataContainer(QStringLiteral(QUARVEL_DATA_CONTAINER));
-        FForm = std::make_unique<TQuarvelForm>();
-        FForm->AskYesNo = [](const QString &, const QString &) { return false; };
+        FForm = StartBundledMainForm();
         FForm->SelectLED(QStringLiteral("QN-P35"), QStringLiteral("K1"));
         ASSERT_NE(FForm->MainLED().Data(), nullptr);
     }

@@ -11,6 +11,7 @@ TLEDCheck::TLEDCheck(TAppLED &led, QWidget *owner)
     : QWidget(owner, Qt::Window)
     , FFollowed(&led)
     , FLED(std::make_unique<TAppLED>(led.ContainerPath(), TLED::TDataFile::Optional))
+    , FFollower(this, &TLEDCheck::LEDChanged, led)
 {
     setObjectName(QStringLiteral("LEDCheck"));
     setWindowTitle(QStringLiteral("Контрольные параметры"));
@@ -22,27 +23,14 @@ TLEDCheck::TLEDCheck(TAppLED &led, QWidget *owner)
     CheckResults->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     layout->addWidget(CheckResults);
 
-    FFollowed->AddChangeHandler(this, &TLEDCheck::LEDChanged);
     Rebuild();
-}
-
-TLEDCheck::~TLEDCheck()
-{
-    if (FFollowed)
-        FFollowed->RemoveChangeHandlers(this);
 }
 
 void TLEDCheck::ShowLEDCheck(TAppLED &led)
 {
-    if (FFollowed != &led) {
-        FFollowed->RemoveChangeHandlers(this);
-        FFollowed = &led;
-    }
-    FFollowed->AddChangeHandler(this, &TLEDCheck::LEDChanged);
+    FFollowed = &led;
+    FFollower.Follow(led);
     Rebuild();
-    show();
-    raise();
-    activateWindow();
 }
 
 void TLEDCheck::LEDChanged(TLED *)
@@ -65,8 +53,11 @@ void TLEDCheck::Rebuild()
 
 TLEDCheck *ShowLEDCheck(TQuarvelForm &mainForm, TAppLED &led)
 {
-    auto *window = mainForm.SideWindows().Window<TLEDCheck>(QStringLiteral("LEDCheck"));
-    if (window)
+    const QString name = QStringLiteral("LEDCheck");
+    auto *window = mainForm.SideWindows().Window<TLEDCheck>(name);
+    if (window) {
         window->ShowLEDCheck(led);
+        mainForm.SideWindows().Show(name);
+    }
     return window;
 }

@@ -7,6 +7,7 @@
 // used and tested without a GUI.
 
 #include "model/LedClassApp.h"
+#include "windows/LEDFollower.h"
 #include "windows/LedCheckReport.h"
 #include "windows/LedRecordParser.h"
 #include "windows/RawCurveCheck.h"
@@ -23,10 +24,9 @@ class TLEDCheck : public QWidget
     Q_OBJECT
 public:
     TLEDCheck(TAppLED &led, QWidget *owner);
-    ~TLEDCheck() override;
 
-    // Stores the LED, follows it (once, however often asked), rebuilds the
-    // report and shows the window.
+    // Stores the LED, follows it (once, however often asked) and rebuilds
+    // the report (ShowLEDCheck below also shows the window).
     void ShowLEDCheck(TAppLED &led);
     void Rebuild();
 
@@ -37,6 +37,7 @@ private:
 
     TAppLED *FFollowed = nullptr;
     std::unique_ptr<TAppLED> FLED; // the report runs on this copy
+    TLEDFollower<TLEDCheck> FFollower;
 };
 
 // Makes the check window when needed (through the main window's side windows) and shows it.

@@ -82,6 +82,7 @@ TLEDSummary::TLEDSummary(TAppLED &led, QWidget *owner)
     , FFollowed(&led)
     , FLED(std::make_unique<TAppLED>(led.ContainerPath(), TLED::TDataFile::Optional))
     , FCard(CardWidth, CardHeight, QImage::Format_RGB32)
+    , FFollower(this, &TLEDSummary::LEDChanged, led)
 {
     setObjectName(QStringLiteral("LEDSummary"));
     setWindowTitle(QStringLiteral("Сводная информация"));
@@ -95,27 +96,14 @@ TLEDSummary::TLEDSummary(TAppLED &led, QWidget *owner)
     layout->setSizeConstraint(QLayout::SetFixedSize);
     connect(SaveSummary, &QPushButton::clicked, this, &TLEDSummary::SaveSummaryClick);
 
-    FFollowed->AddChangeHandler(this, &TLEDSummary::LEDChanged);
     Redraw();
-}
-
-TLEDSummary::~TLEDSummary()
-{
-    if (FFollowed)
-        FFollowed->RemoveChangeHandlers(this);
 }
 
 void TLEDSummary::ShowSummary(TAppLED &led)
 {
-    if (FFollowed != &led) {
-        FFollowed->RemoveChangeHandlers(this);
-        FFollowed = &led;
-    }
-    FFollowed->AddChangeHandler(this, &TLEDSummary::LEDChanged);
+    FFollowed = &led;
+    FFollower.Follow(led);
     Redraw();
-    show();
-    raise();
-    activateWindow();
 }
 
 void TLEDSummary::LEDChanged(TLED *)
@@ -280,8 +268,11 @@ bool TLEDSummary::SaveCard(const QString &fileName)
 
 TLEDSummary *ShowSummary(TQuarvelForm &mainForm, TAppLED &led)
 {
-    auto *window = mainForm.SideWindows().Window<TLEDSummary>(QStringLiteral("LEDSummary"));
-    if (window)
+    const QString name = QStringLiteral("LEDSummary");
+    auto *window = mainForm.SideWindows().Window<TLEDSummary>(name);
+    if (window) {
         window->ShowSummary(led);
+        mainForm.SideWindows().Show(name);
+    }
     return window;
 }

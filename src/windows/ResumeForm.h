@@ -7,6 +7,7 @@
 // What the card says comes from SummaryCard; this draws it.
 
 #include "model/LedClassApp.h"
+#include "windows/LEDFollower.h"
 
 #include <QImage>
 #include <QWidget>
@@ -29,9 +30,8 @@ public:
     static const char *const SaveFilter;
 
     TLEDSummary(TAppLED &led, QWidget *owner);
-    ~TLEDSummary() override;
 
-    // Stores the LED, follows it, redraws and shows the window.
+    // Stores the LED, follows it and redraws (ShowSummary below also shows the window).
     void ShowSummary(TAppLED &led);
     const QImage &Card() const { return FCard; }
     void Redraw();
@@ -57,6 +57,7 @@ private:
     TAppLED *FFollowed = nullptr;
     std::unique_ptr<TAppLED> FLED; // the card is computed on this copy
     QImage FCard;
+    TLEDFollower<TLEDSummary> FFollower;
 };
 
 // Makes the summary window when needed (through the main window's side windows) and shows it.

@@ -19,6 +19,7 @@ TFormSummator::TFormSummator(TQuarvelForm &mainForm, TAppLED &led, QWidget *owne
     , FMainForm(&mainForm)
     , FLED(&led)
     , FModel(mainForm.frmCurrent->DecimalSeparator())
+    , FFollower(this, &TFormSummator::LEDChanged, led)
 {
     setObjectName(QStringLiteral("FormSummator"));
     setWindowTitle(QStringLiteral("Сумматор"));
@@ -65,29 +66,15 @@ TFormSummator::TFormSummator(TQuarvelForm &mainForm, TAppLED &led, QWidget *owne
     connect(SumCopyBtn, &QPushButton::clicked, this, &TFormSummator::SumCopyBtnClick);
     connect(TargetEdit, &QLineEdit::textChanged, this, &TFormSummator::RefreshTarget);
 
-    FLED->AddChangeHandler(this, &TFormSummator::LEDChanged);
     RefreshAddButton();
-}
-
-TFormSummator::~TFormSummator()
-{
-    if (FLED)
-        FLED->RemoveChangeHandlers(this);
 }
 
 void TFormSummator::ShowSummator(TQuarvelForm &mainForm, TAppLED &led)
 {
-    if (FLED != &led) {
-        if (FLED)
-            FLED->RemoveChangeHandlers(this);
-        FLED = &led;
-    }
     FMainForm = &mainForm;
-    FLED->AddChangeHandler(this, &TFormSummator::LEDChanged);
+    FLED = &led;
+    FFollower.Follow(led);
     RefreshAddButton();
-    show();
-    raise();
-    activateWindow();
 }
 
 void TFormSummator::showEvent(QShowEvent *event)
@@ -165,8 +152,11 @@ void TFormSummator::SumCopyBtnClick()
 
 TFormSummator *ShowSummator(TQuarvelForm &mainForm, TAppLED &led)
 {
-    auto *window = mainForm.SideWindows().Window<TFormSummator>(QStringLiteral("FormSummator"));
-    if (window)
+    const QString name = QStringLiteral("FormSummator");
+    auto *window = mainForm.SideWindows().Window<TFormSummator>(name);
+    if (window) {
         window->ShowSummator(mainForm, led);
+        mainForm.SideWindows().Show(name);
+    }
     return window;
 }

@@ -5,6 +5,7 @@
 // LEDs. It follows the main LED so that its add button always names the
 // working point it would add. What it computes lives in SummatorModel.
 
+#include "windows/LEDFollower.h"
 #include "windows/SummatorModel.h"
 
 #include <QPointer>
@@ -23,10 +24,9 @@ class TFormSummator : public QWidget
     Q_OBJECT
 public:
     TFormSummator(TQuarvelForm &mainForm, TAppLED &led, QWidget *owner);
-    ~TFormSummator() override;
 
-    // Stores the main window and LED, follows the LED, refreshes the add
-    // button and shows the window.
+    // Stores the main window and LED, follows the LED and refreshes the add
+    // button (ShowSummator below also shows the window).
     void ShowSummator(TQuarvelForm &mainForm, TAppLED &led);
     const TSummatorModel &Model() const { return FModel; }
 
@@ -54,6 +54,7 @@ private:
     QPointer<TQuarvelForm> FMainForm;
     TAppLED *FLED = nullptr;
     TSummatorModel FModel;
+    TLEDFollower<TFormSummator> FFollower;
 };
 
 // Makes the summator when needed (through the main window's side windows) and shows it.
