@@ -93,7 +93,8 @@ TLEDSummary::TLEDSummary(TAppLED &led, QWidget *owner)
     layout->addWidget(Img);
     SaveSummary = new QPushButton(QStringLiteral("Сохранить"), this);
     layout->addWidget(SaveSummary, 0, Qt::AlignHCenter);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    // Fixed before the window is placed, so that the placement sees its final size.
+    setFixedSize(sizeHint());
     connect(SaveSummary, &QPushButton::clicked, this, &TLEDSummary::SaveSummaryClick);
 
     Redraw();
