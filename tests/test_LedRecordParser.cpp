@@ -1,7 +1,7 @@
 #include "model/LEDClass.h"
 #include "support/TempDir.h"
 #include "support/TestData.h"
-#include "windows/LedCheckForm.h"
+#include "windows/LedRecordParser.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "platform/Debugger.h"
 #include "support/TempDir.h"
 #include "support/TestData.h"
-#include "windows/LedCheckForm.h"
+#include "windows/RawCurveCheck.h"
 
 #include <gtest/gtest.h>
 

@@ -23,7 +23,9 @@
 #include "windows/MainFormImages.h"
 #include "windows/QuarvelCtrls.h"
 #include "windows/RawCurveCheck.h"
+#include "windows/ResumeForm.h"
 #include "windows/SideWindows.h"
+#include "windows/SummatorForm.h"
 #include "windows/ValueFrame.h"
 #include "windows/VoltToCurr.h"
 
@@ -360,6 +362,9 @@ void TQuarvelForm::CreateMenu()
         form->setAttribute(Qt::WA_DeleteOnClose);
         form->ShowDatasheet(*FMainLED);
     });
+    connect(mnuSummator, &QAction::triggered, this, [this] { ShowSummator(*this, *FMainLED); });
+    connect(mnuLedSummary, &QAction::triggered, this, [this] { ShowSummary(*this, *FMainLED); });
+    connect(mnuLEDCheck, &QAction::triggered, this, [this] { ShowLEDCheck(*this, *FMainLED); });
 }
 
 void TQuarvelForm::FormCreate()
@@ -895,6 +900,13 @@ void TQuarvelForm::RegisterSideWindows()
         TSidePlacement::Own });
     FSideWindows->Register({ QStringLiteral("UToIForm"), [](QWidget *owner) { return new TUToIForm(owner); },
         TSidePlacement::PositionAndSize });
+    FSideWindows->Register(
+        { QStringLiteral("FormSummator"), [this](QWidget *owner) { return new TFormSummator(*this, *FMainLED, owner); },
+            TSidePlacement::PositionAndSize, true });
+    FSideWindows->Register({ QStringLiteral("LEDSummary"),
+        [this](QWidget *owner) { return new TLEDSummary(*FMainLED, owner); }, TSidePlacement::Position, true });
+    FSideWindows->Register({ QStringLiteral("LEDCheck"),
+        [this](QWidget *owner) { return new TLEDCheck(*FMainLED, owner); }, TSidePlacement::Position });
 }
 
 TWorkingPoint TQuarvelForm::ShownWorkingPoint() const
