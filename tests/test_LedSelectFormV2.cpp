@@ -126,6 +126,10 @@ TEST_F(Selector, OpensOnTheLEDWithTheLayoutItIsMadeWith)
         // Six columns on the usable width, every entry of the library laid out.
         EXPECT_EQ(form.Model().ColumnCount(), form.Table->UsableWidth() / 120);
         EXPECT_EQ(form.Model().Rows().size(), 4u);
+        // The columns fill the width exactly: nothing to scroll sideways.
+        EXPECT_FALSE(form.Table->horizontalScrollBar()->isVisible())
+            << form.Table->horizontalScrollBar()->maximum() << " " << form.Model().TotalWidth() << " "
+            << form.Table->UsableWidth();
         Type(form.FilterEdit, QStringLiteral("xml2"));
         QTest::keyClick(form.FilterEdit, Qt::Key_Return);
     }));

@@ -36,6 +36,7 @@ std::optional<QString> DefaultAskText(QWidget *owner, const QString &title, cons
     box.setWindowTitle(title);
     box.setLabelText(prompt);
     box.setTextValue(text);
+    box.setMinimumWidth(360); // room for the title
     box.setOkButtonText(QStringLiteral("OK"));
     box.setCancelButtonText(QStringLiteral("Отмена"));
     if (box.exec() != QDialog::Accepted)

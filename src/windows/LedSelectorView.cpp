@@ -12,6 +12,9 @@
 namespace {
 
 constexpr int CellHeight = 79;
+// The rows are laid out for pictures of the main window's LED picture size;
+// larger ones are shown scaled down to it.
+constexpr int PictureSize = 50;
 
 } // namespace
 
@@ -208,30 +211,40 @@ void TLedSelectorView::paintEvent(QPaintEvent *)
         const int top = FModel.RowTop(row) - scrollY;
         if (top >= viewport()->height())
             break;
+        painter.save();
+        painter.setClipRect(0, top, contentWidth, FModel.RowHeight(row));
         PaintRow(painter, row, top, contentWidth);
+        painter.restore();
     }
 }
 
-void TLedSelectorView::DrawPicture(QPainter &painter, const QString &family, int x, int y, bool centred) const
+void TLedSelectorView::DrawPicture(QPainter &painter, const QString &family, int x, int y, bool centred)
 {
     if (family.isEmpty())
         return;
-    // Taken from the library's picture cache when first drawn; an entry whose
-    // picture cannot be read shows without one.
-    const TLEDBitmapsCacheItem *picture = nullptr;
-    try {
-        picture = GetLEDPicture(family);
-    } catch (...) {
-        return;
+    auto found = FPictures.find(family);
+    if (found == FPictures.end()) {
+        // Taken from the library's picture cache when first drawn; an entry
+        // whose picture cannot be read shows without one.
+        QImage image;
+        try {
+            if (const TLEDBitmapsCacheItem *picture = GetLEDPicture(family))
+                image = picture->Bitmap;
+        } catch (...) {
+            image = QImage();
+        }
+        if (image.width() > PictureSize || image.height() > PictureSize)
+            image = image.scaled(PictureSize, PictureSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        found = FPictures.insert(family, image);
     }
-    if (!picture || picture->Bitmap.isNull())
+    if (found->isNull())
         return;
     if (centred)
-        x -= picture->Bitmap.width() / 2;
-    DrawBlended(picture->Bitmap, painter, x, y);
+        x -= found->width() / 2;
+    DrawBlended(*found, painter, x, y);
 }
 
-void TLedSelectorView::PaintRow(QPainter &painter, int row, int top, int contentWidth) const
+void TLedSelectorView::PaintRow(QPainter &painter, int row, int top, int contentWidth)
 {
     const TSelectorRow &r = FModel.Rows()[std::size_t(row)];
     const int height = FModel.RowHeight(row);

@@ -7,6 +7,8 @@
 // moving it onto an entry (by mouse or keyboard) is how the user picks.
 
 #include <QAbstractScrollArea>
+#include <QHash>
+#include <QImage>
 
 class TLedSelectorModel;
 struct TSelectorItem;
@@ -51,11 +53,13 @@ private:
     void SetFocusedCell(int row, int column);
     // The cell under a viewport point: row and column, -1 when none.
     std::pair<int, int> CellAt(const QPoint &point) const;
-    void PaintRow(QPainter &painter, int row, int top, int contentWidth) const;
-    void DrawPicture(QPainter &painter, const QString &family, int x, int y, bool centred) const;
+    void PaintRow(QPainter &painter, int row, int top, int contentWidth);
+    void DrawPicture(QPainter &painter, const QString &family, int x, int y, bool centred);
 
     const TLedSelectorModel &FModel;
     int FFocusRow = -1;
     int FFocusColumn = -1;
     int FLastUsableWidth = -1;
+    // Each LED's picture as drawn, made when the entry is first drawn.
+    QHash<QString, QImage> FPictures;
 };
