@@ -147,6 +147,15 @@ TEST_F(SelectorModel, ScrollsToTheLastCandidateOfTheChosenLED)
     EXPECT_EQ(FModel.Build(QString(), 360, { false, {}, {}, 6 }), 6);
 }
 
+TEST_F(SelectorModel, HintsNameTheLEDAndItsBestKnownFlux)
+{
+    MyList().Add(QStringLiteral("a"), QStringLiteral("XP-E"), QStringLiteral("R2"));
+    FModel.Load(GlobalLibrary, &MyList());
+    EXPECT_EQ(SelectorItemHint(FModel.Data()[0].Items[0]), QStringLiteral("Cree XP-E\nПоток (бин R2): 80.0 lm"));
+    EXPECT_EQ(SelectorItemHint(FModel.Data()[1].Items[0]), QStringLiteral("Cree XP-E\nПоток (бин R3): 90.0 lm"));
+    EXPECT_EQ(SelectorItemHint(FModel.Data()[1].Items[2]), QString()); // a blank entry
+}
+
 TEST(SelectorColumns, WidthsSpreadTheRemainder)
 {
     EXPECT_EQ(SelectorColumnWidths(359), (std::vector<int> { 120, 120, 120 }));

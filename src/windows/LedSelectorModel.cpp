@@ -236,7 +236,8 @@ QString SelectorItemHint(const TSelectorItem &item)
             return QString();
         led.SetBin(item.Bin.isEmpty() ? led.HighestKnownBin() : item.Bin);
         QString hint = led.FullName();
-        hint += QStringLiteral("\nНоминальный ток: %1 mA").arg(led.NominalCurrent(), 0, 'f', 0);
+        if (led.NominalCurrent() > 0)
+            hint += QStringLiteral("\nНоминальный ток: %1 mA").arg(led.NominalCurrent(), 0, 'f', 0);
         if (!led.BinName().isEmpty())
             hint += QStringLiteral("\nПоток (бин %1): %2 %3")
                         .arg(led.BinName())

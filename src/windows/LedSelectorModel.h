@@ -113,6 +113,7 @@ private:
 };
 
 // The hint of an entry: the LED's full name, its nominal current and the flux
-// of its best known bin (the entry's own bin for a personal entry). Empty for
-// an entry without a family or an LED that cannot be bound.
+// of its best known bin (the entry's own bin for a personal entry); the
+// current only when the LED's curves give one. Empty for an entry without a
+// family or an LED that cannot be bound.
 QString SelectorItemHint(const TSelectorItem &item);
