@@ -4,6 +4,7 @@
 #include "app/UserMessages.h"
 #include "model/LEDClass.h"
 #include "model/LedClassApp.h"
+#include "support/SelectorLibrary.h"
 #include "support/TestData.h"
 #include "toolkit/ClickLabel.h"
 #include "windows/LedSelectFormV2.h"
@@ -26,23 +27,6 @@
 
 namespace {
 
-const char *LibraryXml = R"(<?xml version="1.0" encoding="utf-8"?>
-<library>
-<groups>
-  <group name="Cree">
-    <led name="XP-E"/><led name="Nova QT-E"/><led name="Gone"/><led name="XM-L"/>
-  </group>
-  <group name="Other"><led name="Лампа"/></group>
-</groups>
-<leds>
-  <led Name="XP-E"><synonym value="Cree XP-E" using-as="full"/><synonym value="XPE" using-as="id in-group"/>
-    <bins><bin name="R2" value="80"/><bin name="R3" value="90"/></bins></led>
-  <led Name="Nova QT-E"><bins><bin name="R1" value="80"/></bins></led>
-  <led Name="XM-L"><synonym value="XML2"/><bins><bin name="R1" value="80"/></bins></led>
-  <led Name="Лампа"><bins><bin name="R1" value="80"/></bins></led>
-</leds>
-</library>)";
-
 // Types text as key presses, Cyrillic letters too (QTest types only ASCII).
 void Type(QWidget *widget, const QString &text)
 {
@@ -61,7 +45,7 @@ class Selector : public testing::Test
 protected:
     void SetUp() override
     {
-        OpenTestData(FDir, { { QStringLiteral("bins.xml"), LibraryXml } });
+        OpenTestData(FDir, { { QStringLiteral("bins.xml"), SelectorLibraryXml } });
         EXPECT_EQ(OpenMyLedsList(FDir.file(QStringLiteral("my.dat")), FDir.file(QStringLiteral("old.ini"))), QString());
         FPreviousHandler = SetUserMessageHandler([this](const QString &text) { FMessages << text; });
         FForm = std::make_unique<TLEDSelectorFormV2>();

@@ -34,10 +34,16 @@ QString RaisedMessage(const std::function<void()> &action)
     return QString();
 }
 
-TEST(MyLedsContainer, WritesTheThreeSectionsInOrder)
+// A list on a file of its own, empty at first.
+class PersonalList : public testing::Test
 {
+protected:
     TempDir dir;
-    TMyLedsContainer list(dir.file(QStringLiteral("list.dat")));
+    TMyLedsContainer list { dir.file(QStringLiteral("list.dat")) };
+};
+
+TEST_F(PersonalList, WritesTheThreeSectionsInOrder)
+{
     list.Add(QStringLiteral("Лампа"), QStringLiteral("XP-E"), QStringLiteral("R3"));
     list.Add(QStringLiteral("Фонарь"), QStringLiteral("XM-L"), QStringLiteral("T6"));
     EXPECT_EQ(ReadAll(list.FileName()),
@@ -51,10 +57,8 @@ TEST(MyLedsContainer, WritesTheThreeSectionsInOrder)
     EXPECT_EQ(TMyLedsContainer(list.FileName()).Count(), 2);
 }
 
-TEST(MyLedsContainer, NewIdsFollowTheGreatestLeft)
+TEST_F(PersonalList, NewIdsFollowTheGreatestLeft)
 {
-    TempDir dir;
-    TMyLedsContainer list(dir.file(QStringLiteral("list.dat")));
     EXPECT_EQ(list.NewId(), 1);
     for (const char *caption : { "a", "b", "c" })
         list.Add(QString::fromLatin1(caption), QStringLiteral("F"), QStringLiteral("B"));
@@ -68,10 +72,8 @@ TEST(MyLedsContainer, NewIdsFollowTheGreatestLeft)
     EXPECT_EQ(Ids(list), (QList<qint32> { 2, 3 }));
 }
 
-TEST(MyLedsContainer, DuplicatesIgnoreTheCaseOfLatinLettersOnly)
+TEST_F(PersonalList, DuplicatesIgnoreTheCaseOfLatinLettersOnly)
 {
-    TempDir dir;
-    TMyLedsContainer list(dir.file(QStringLiteral("list.dat")));
     list.Add(QStringLiteral("Cree XP-E"), QStringLiteral("XP-E"), QStringLiteral("R3"));
     list.Add(QStringLiteral("Лампа"), QStringLiteral("XP-E"), QStringLiteral("R3"));
     const QByteArray before = ReadAll(list.FileName());
@@ -86,10 +88,8 @@ TEST(MyLedsContainer, DuplicatesIgnoreTheCaseOfLatinLettersOnly)
     EXPECT_EQ(list.Count(), 3);
 }
 
-TEST(MyLedsContainer, RefusesWhatTheFileCannotHold)
+TEST_F(PersonalList, RefusesWhatTheFileCannotHold)
 {
-    TempDir dir;
-    TMyLedsContainer list(dir.file(QStringLiteral("list.dat")));
     for (const QString &caption : { QStringLiteral("LED ★"), QStringLiteral("   "), QStringLiteral("a\nb") })
         EXPECT_FALSE(RaisedMessage([&] { list.Add(caption, QStringLiteral("F"), QStringLiteral("B")); }).isEmpty())
             << caption.toStdString();
@@ -97,10 +97,8 @@ TEST(MyLedsContainer, RefusesWhatTheFileCannotHold)
     EXPECT_FALSE(QFile::exists(list.FileName()));
 }
 
-TEST(MyLedsContainer, RenameKeepsTheEntryAndRefusesDuplicates)
+TEST_F(PersonalList, RenameKeepsTheEntryAndRefusesDuplicates)
 {
-    TempDir dir;
-    TMyLedsContainer list(dir.file(QStringLiteral("list.dat")));
     list.Add(QStringLiteral("a"), QStringLiteral("F1"), QStringLiteral("B1"));
     list.Add(QStringLiteral("b"), QStringLiteral("F2"), QStringLiteral("B2"));
     EXPECT_FALSE(RaisedMessage([&] { list.Rename(2, QStringLiteral("A")); }).isEmpty());
@@ -160,10 +158,8 @@ TEST(MyLedsContainer, StartGoesOnPastABrokenFileWithOneNote)
     CloseMyLedsList();
 }
 
-TEST(MyLedsContainer, ImportSkipsCaptionsAlreadyListedAndGoesOn)
+TEST_F(PersonalList, ImportSkipsCaptionsAlreadyListedAndGoesOn)
 {
-    TempDir dir;
-    TMyLedsContainer list(dir.file(QStringLiteral("list.dat")));
     list.Add(QStringLiteral("b"), QStringLiteral("F"), QStringLiteral("B"));
     const QString old = dir.write(QStringLiteral("old.ini"), "[Family]\r\nB=XM-L\r\nA=XP-E\r\n[Bin]\r\nA=R3\r\n");
     EXPECT_EQ(list.ImportOldList(old), QStringList { QStringLiteral("B") });

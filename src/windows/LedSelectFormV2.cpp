@@ -6,6 +6,7 @@
 #include "model/LEDClass.h"
 #include "windows/LedSelectorView.h"
 #include "windows/MyLedsContainer.h"
+#include "windows/QVMainFormV2.h"
 
 #include <QAction>
 #include <QInputDialog>
@@ -13,22 +14,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 TLEDSelectorFormV2 *LEDSelectorFormV2 = nullptr;
 
 namespace {
-
-bool DefaultAskYesNo(QWidget *owner, const QString &title, const QString &text)
-{
-    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, owner);
-    QPushButton *yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
-    box.setDefaultButton(yes);
-    box.setEscapeButton(box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole));
-    box.exec();
-    return box.clickedButton() == yes;
-}
 
 std::optional<QString> DefaultAskText(QWidget *owner, const QString &title, const QString &prompt, const QString &text)
 {
@@ -48,7 +38,12 @@ std::optional<QString> DefaultAskText(QWidget *owner, const QString &title, cons
 
 TLEDSelectorFormV2::TLEDSelectorFormV2(QWidget *owner)
     : QDialog(owner)
-    , AskYesNo([this](const QString &title, const QString &text) { return DefaultAskYesNo(this, title, text); })
+    , AskYesNo([this](const QString &title, const QString &text) {
+        // The program's questions look alike: the main window asks them.
+        if (QuarvelForm)
+            return QuarvelForm->AskYesNo(title, text);
+        return QMessageBox::question(this, title, text) == QMessageBox::Yes;
+    })
     , AskText([this](const QString &title, const QString &prompt, const QString &text) {
         return DefaultAskText(this, title, prompt, text);
     })
