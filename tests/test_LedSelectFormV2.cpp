@@ -1,6 +1,8 @@
 // The LED selector, shown modally and driven as a user would: typing in the
 // filter, keys and clicks in the list, its menu.
 
+#include "app/AppUtils.h"
+#include "app/Settings.h"
 #include "app/UserMessages.h"
 #include "model/LEDClass.h"
 #include "model/LedClassApp.h"
@@ -14,6 +16,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -229,6 +232,37 @@ TEST_F(Selector, TheMainWindowOpensItAndTakesThePick)
     QTest::mouseClick(main.LedFamilyLabel, Qt::LeftButton);
     EXPECT_EQ(main.MainLED().Name(), QStringLiteral("Лампа"));
     EXPECT_EQ(LEDSelectorFormV2->parentWidget(), &main);
+}
+
+// The main window opens the personal list at start: the older list file in
+// the documents folder is imported once, into the new file beside it.
+TEST_F(Selector, TheMainWindowOpensThePersonalListAtStart)
+{
+    TempDir exeFolder;
+    MyApp = new TMyApp(QStringList { QStringLiteral("prog") });
+    MyApp->Files->SetExeFolderForTesting(exeFolder.path());
+    MyApp->Settings->SetProgramFileForTesting(exeFolder.file(QStringLiteral("quarvel")));
+    const QString oldPath = MyApp->Files->DocumentsFile(QStringLiteral("Quarvel_MyLeds.ini"));
+    const QString newPath = MyApp->Files->DocumentsFile(QStringLiteral("Quarvel_MyLedsV2.dat"));
+    QFile::remove(newPath);
+    {
+        QFile old(oldPath);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("[Family]\r\nKitchen=XPE\r\n[Bin]\r\nKitchen=R2\r\n");
+    }
+    {
+        TQuarvelForm main;
+        ASSERT_TRUE(MyLedsList);
+        EXPECT_EQ(MyLedsList->FileName(), newPath);
+        ASSERT_EQ(MyLedsList->Count(), 1);
+        EXPECT_EQ(MyLedsList->Items()[0].Caption, QStringLiteral("Kitchen"));
+    }
+    EXPECT_TRUE(QFile::exists(oldPath));
+    QFile::remove(oldPath);
+    QFile::remove(newPath);
+    QFile::remove(MyApp->Settings->AppDataFileName());
+    delete MyApp;
+    MyApp = nullptr;
 }
 
 } // namespace
