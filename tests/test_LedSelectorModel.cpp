@@ -121,6 +121,10 @@ TEST_F(SelectorModel, ScrollsToTheLastCandidateOfTheChosenLED)
     // The last candidate wins even when the filter hides it: no scrolling.
     locate.Family = QStringLiteral("XPE");
     EXPECT_EQ(FModel.Build(QStringLiteral("b"), 360, locate), -1);
+    // An LED handed in under a synonym is found by its identifier.
+    EXPECT_EQ(FModel.Build(QString(), 360, { true, QStringLiteral("Cree XP-E"), QString(), -1 }), -1);
+    EXPECT_EQ(
+        FModel.Build(QString(), 360, { true, QStringLiteral("Cree XP-E"), QString(), -1, QStringLiteral("XPE") }), 5);
     // Without a chosen LED the row at the top stays there.
     EXPECT_EQ(FModel.Build(QString(), 360, locate), 5);
     EXPECT_EQ(FModel.Build(QString(), 360, { false, {}, {}, 6 }), 6);

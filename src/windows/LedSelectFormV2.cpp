@@ -114,6 +114,8 @@ void TLEDSelectorFormV2::BuildView()
     locate.Chosen = FLocateChosen;
     locate.Family = ChosenFamily;
     locate.Bin = ChosenBin;
+    if (const TLedData *data = GlobalLibrary ? GlobalLibrary->FindLED(ChosenFamily) : nullptr)
+        locate.Ident = data->Id;
     locate.TopRow = FModel.ViewBuilt() ? Table->TopRow() : -1;
     Table->ModelRebuilt(FModel.Build(FilterEdit->text(), Table->UsableWidth(), locate));
 }

@@ -108,7 +108,9 @@ TLedSelectorModel::TCandidate TLedSelectorModel::FindCandidate(const TLocate &lo
         for (int g = 0; g < int(FData.size()); ++g) {
             const std::vector<TSelectorItem> &items = FData[std::size_t(g)].Items;
             for (int i = 0; i < int(items.size()); ++i) {
-                if (!SameLatinText(items[std::size_t(i)].Family, locate.Family))
+                const QString &family = items[std::size_t(i)].Family;
+                if (!SameLatinText(family, locate.Family)
+                    && (locate.Ident.isEmpty() || !SameLatinText(family, locate.Ident)))
                     continue;
                 candidate = { g, i };
                 if (SameLatinText(items[std::size_t(i)].Bin, locate.Bin))

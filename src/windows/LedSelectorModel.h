@@ -66,6 +66,9 @@ public:
         QString Family;
         QString Bin;
         int TopRow = -1; // the row at the top of the view now
+        // The library's identifier of Family, which library entries carry,
+        // when the LED was handed in under another of its names.
+        QString Ident;
     };
     // Lays the rows out for the filter and the usable width; returns the row
     // to put at the top of the view, -1 for none.
