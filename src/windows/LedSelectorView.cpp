@@ -187,11 +187,7 @@ void TLedSelectorView::keyPressEvent(QKeyEvent *event)
     case Qt::Key_End:
         target = seek(rows - 1, rows > 0 ? entries(rows - 1) - 1 : 0, -1);
         break;
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-        QAbstractScrollArea::keyPressEvent(event);
-        return;
-    default:
+    default: // page keys and the wheel scroll without picking
         QAbstractScrollArea::keyPressEvent(event);
         return;
     }
