@@ -20,7 +20,9 @@
 #include "windows/IAmDatasheet.h"
 #include "windows/LedCheckForm.h"
 #include "windows/LedIconControl.h"
+#include "windows/LedSelectFormV2.h"
 #include "windows/MainFormImages.h"
+#include "windows/MyLedsContainer.h"
 #include "windows/QuarvelCtrls.h"
 #include "windows/RawCurveCheck.h"
 #include "windows/ResumeForm.h"
@@ -375,6 +377,13 @@ void TQuarvelForm::FormCreate()
     FMainLED = std::make_unique<TAppLED>(QString(), TLED::TDataFile::Optional);
     if (DataFileDamaged(FMainLED->OpenError()))
         ShowUserMessage(QStringLiteral("Ошибка чтения файла данных: ") + FMainLED->OpenError());
+    // The personal LED list; an older list file is imported once.
+    if (MyApp && MyApp->Files) {
+        const QString note = OpenMyLedsList(MyApp->Files->ExeOrDocumentsFile(QStringLiteral("Quarvel_MyLedsV2.dat")),
+            MyApp->Files->ExeOrDocumentsFile(QStringLiteral("Quarvel_MyLeds.ini")));
+        if (!note.isEmpty())
+            ShowUserMessage(note);
+    }
 
     frmCurrent->SetUnits(QStringLiteral("mA"));
     frmTemp->SetUnits(QStringLiteral("°C"));
@@ -627,7 +636,9 @@ void TQuarvelForm::Recalculate()
 void TQuarvelForm::ChooseLEDClick()
 {
     HideFastSearch();
-    // The LED selector opens here once it exists.
+    auto *selector = FSideWindows->Window<TLEDSelectorFormV2>(QStringLiteral("LEDSelectorFormV2"));
+    if (selector && selector->PickLED(*FMainLED))
+        SelectLED(selector->ChosenFamily, selector->ChosenBin);
 }
 
 void TQuarvelForm::PrevLEDBtnClick(TSpeedButton *)
@@ -907,6 +918,8 @@ void TQuarvelForm::RegisterSideWindows()
         [this](QWidget *owner) { return new TLEDSummary(*FMainLED, owner); }, TSidePlacement::Position, true });
     FSideWindows->Register({ QStringLiteral("LEDCheck"),
         [this](QWidget *owner) { return new TLEDCheck(*FMainLED, owner); }, TSidePlacement::Position });
+    FSideWindows->Register({ QStringLiteral("LEDSelectorFormV2"),
+        [](QWidget *owner) { return MakeSharedWindow(LEDSelectorFormV2, owner); }, TSidePlacement::PositionAndSize });
 }
 
 TWorkingPoint TQuarvelForm::ShownWorkingPoint() const
