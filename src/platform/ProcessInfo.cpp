@@ -1,6 +1,7 @@
 #include "platform/ProcessInfo.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <unistd.h>
 #include <vector>
@@ -16,9 +17,17 @@ QString ProgramFilePath()
         if (n < 0)
             return {};
         if (size_t(n) < buffer.size())
-            return QFile::decodeName(QByteArray(buffer.data(), n));
+            return ProgramPathFromLink(QFile::decodeName(QByteArray(buffer.data(), n)));
         buffer.resize(buffer.size() * 2);
     }
+}
+
+QString ProgramPathFromLink(const QString &target)
+{
+    const QString deleted = QStringLiteral(" (deleted)");
+    if (target.endsWith(deleted) && !QFileInfo::exists(target))
+        return target.chopped(deleted.size());
+    return target;
 }
 
 QStringList CommandLineArguments()
