@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -514,9 +515,13 @@ inline uint64_t KeepBytes(size_t k)
     return k >= 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * k)) - 1;
 }
 
-// A small direct-mapped cache from the raw text of a name to its string: the
-// same names repeat throughout a file, and a hit saves a conversion.
-template<class Units> class TNameCache
+// The names of one load by their raw text: an open-addressed table hashed on
+// the whole name, so that no choice of names makes them evict each other. A
+// name met for the first time is interned once; every later occurrence is a
+// probe with no lock. The table holds a bounded number of names (a document
+// has a small vocabulary); names beyond it, and very long ones, are made anew
+// each time.
+template<class Units> class TNameTable
 {
 public:
     using Unit = typename Units::Unit;
@@ -524,31 +529,30 @@ public:
 
     struct TSlot
     {
-        qsizetype Length = -1;
+        qsizetype Length = -1; // -1: free
         uint64_t Words[2] = { 0, 0 };
         const Unit *Raw = nullptr;
         TName Value;
         // Element names: the attributes their elements had last (null for a
-        // name not kept in a slot).
+        // name not kept in the table).
         std::unique_ptr<TAttributeTemplate<Unit>> Template;
     };
 
-    explicit TNameCache(TKind kind)
+    explicit TNameTable(TKind kind)
         : FKind(kind)
-        , FSlots(SlotCount)
+        , FSlots(InitialSlots)
+        , FMask(InitialSlots - 1)
     { }
 
     // The name of the n units at p; readable units may be read from p. The raw
     // text is remembered by its place in the loaded text, which outlives the
-    // cache. raw receives the name's raw words when it is short enough.
+    // table. raw receives the name's raw words when it is short enough.
     // The result stays valid until the next call.
     TSlot &Get(const Unit *p, qsizetype n, qsizetype readable, TRawName &raw)
     {
         raw.Length = -1;
-        if (n > MaxLength) {
-            FLong.Value = { Make(p, n), nullptr };
-            return FLong;
-        }
+        if (n > MaxLength) [[unlikely]]
+            return Transient(p, n);
         const size_t bytes = size_t(n) * sizeof(Unit);
         uint64_t *words = raw.Words;
         words[0] = words[1] = 0;
@@ -563,32 +567,84 @@ public:
         }
         if (bytes <= 16)
             raw.Length = n;
-        const uint64_t hash = (words[0] * 0x9E3779B97F4A7C15ull) ^ (words[1] * 0xC2B2AE3D27D4EB4Full) ^ uint64_t(n);
-        TSlot &slot = FSlots[size_t(hash >> 40) & (SlotCount - 1)];
-        // The two words are the whole of a name of up to 16 bytes.
-        if (slot.Length == n && slot.Words[0] == words[0] && slot.Words[1] == words[1]
-            && (bytes <= 16 || std::memcmp(slot.Raw, p, bytes) == 0)) [[likely]]
-            return slot;
-        return Fill(slot, p, n, words);
+        const size_t hash = Hash(words, p, bytes);
+        for (size_t i = hash & FMask;; i = (i + 1) & FMask) {
+            TSlot &slot = FSlots[i];
+            // The two words are the whole of a name of up to 16 bytes.
+            if (slot.Length == n && slot.Words[0] == words[0] && slot.Words[1] == words[1]
+                && (bytes <= 16 || std::memcmp(slot.Raw, p, bytes) == 0)) [[likely]]
+                return slot;
+            if (slot.Length < 0)
+                return Fill(slot, p, n, words);
+        }
     }
 
 private:
-    static constexpr size_t SlotCount = 256;
-    static constexpr qsizetype MaxLength = 32;
+    static constexpr size_t InitialSlots = 64;
+    static constexpr size_t MaxNames = 4096; // the table stays at most half full
+    static constexpr qsizetype MaxLength = 64;
 
-    Q_NEVER_INLINE TSlot &Fill(TSlot &slot, const Unit *p, qsizetype n, const uint64_t words[2])
+    // The whole name mixed: the two words, then any bytes past them.
+    static size_t Hash(const uint64_t words[2], const Unit *p, size_t bytes)
     {
-        slot.Value = TNameInterner::Instance().Intern(Make(p, n));
-        slot.Raw = p;
-        slot.Words[0] = words[0];
-        slot.Words[1] = words[1];
-        slot.Length = n;
-        if (FKind == ElementName) {
-            if (!slot.Template)
-                slot.Template = std::make_unique<TAttributeTemplate<Unit>>();
-            slot.Template->Count = 0; // another name's attributes
+        uint64_t h = (words[0] * 0x9E3779B97F4A7C15ull) ^ std::rotl(words[1] * 0xC2B2AE3D27D4EB4Full, 31) ^ bytes;
+        if (bytes > 16) [[unlikely]] {
+            const auto *b = reinterpret_cast<const unsigned char *>(p);
+            for (size_t k = 16; k < bytes; k += 8) {
+                uint64_t w = 0;
+                std::memcpy(&w, b + k, std::min<size_t>(8, bytes - k));
+                h = std::rotl(h ^ (w * 0x9E3779B97F4A7C15ull), 27) * 0x94D049BB133111EBull;
+            }
         }
-        return slot;
+        h ^= h >> 32;
+        h *= 0xD6E8FEB86659FD93ull;
+        h ^= h >> 32;
+        return size_t(h);
+    }
+
+    Q_NEVER_INLINE TSlot &Transient(const Unit *p, qsizetype n)
+    {
+        FTransient.Value = TNameInterner::Instance().Intern(Make(p, n));
+        return FTransient;
+    }
+
+    Q_NEVER_INLINE TSlot &Fill(TSlot &free, const Unit *p, qsizetype n, const uint64_t words[2])
+    {
+        if (FCount >= MaxNames)
+            return Transient(p, n);
+        TSlot *slot = &free;
+        if (2 * (FCount + 1) > FSlots.size()) {
+            Grow();
+            const size_t hash = Hash(words, p, size_t(n) * sizeof(Unit));
+            size_t i = hash & FMask;
+            while (FSlots[i].Length >= 0)
+                i = (i + 1) & FMask;
+            slot = &FSlots[i];
+        }
+        ++FCount;
+        slot->Value = TNameInterner::Instance().Intern(Make(p, n));
+        slot->Raw = p;
+        slot->Words[0] = words[0];
+        slot->Words[1] = words[1];
+        slot->Length = n;
+        if (FKind == ElementName)
+            slot->Template = std::make_unique<TAttributeTemplate<Unit>>();
+        return *slot;
+    }
+
+    void Grow()
+    {
+        std::vector<TSlot> old(FSlots.size() * 2);
+        old.swap(FSlots);
+        FMask = FSlots.size() - 1;
+        for (TSlot &slot : old) {
+            if (slot.Length < 0)
+                continue;
+            size_t i = Hash(slot.Words, slot.Raw, size_t(slot.Length) * sizeof(Unit)) & FMask;
+            while (FSlots[i].Length >= 0)
+                i = (i + 1) & FMask;
+            FSlots[i] = std::move(slot);
+        }
     }
 
     // Element names: lower-cased, decoded, trimmed. Attribute names: lower-cased.
@@ -605,7 +661,9 @@ private:
 
     TKind FKind;
     std::vector<TSlot> FSlots;
-    TSlot FLong; // a name too long to keep
+    size_t FMask;
+    size_t FCount = 0;
+    TSlot FTransient; // a name not kept in the table
 };
 
 template<class Units> class TParser
@@ -715,8 +773,8 @@ private:
     const Unit *T;
     qsizetype N;
     TXMLNodeArena *FArena;
-    TNameCache<Units> FElementNames { TNameCache<Units>::ElementName };
-    TNameCache<Units> FAttributeNames { TNameCache<Units>::AttributeName };
+    TNameTable<Units> FElementNames { TNameTable<Units>::ElementName };
+    TNameTable<Units> FAttributeNames { TNameTable<Units>::AttributeName };
     TStringStore FStrings;
 
     // Children are collected here until their parent's end tag, so that every

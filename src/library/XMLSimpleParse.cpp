@@ -186,6 +186,12 @@ bool TSimpleDictionary::TryGetValue(QStringView key, QString &value) const
     return true;
 }
 
+const QString *TSimpleDictionary::Find(QStringView key) const
+{
+    const int index = IndexOfKey(key);
+    return index < 0 ? nullptr : &FData[index].Value;
+}
+
 void TSimpleDictionary::Clear()
 {
     FreeStorage();
@@ -533,34 +539,49 @@ bool TXMLDoc::IsNamed(QStringView name) const
 
 namespace {
 
-// Readers lower-case the requested name first, as the reader stores names.
-QString LowerName(QStringView name)
+bool IsAscii(QStringView name)
 {
     for (const QChar c : name) {
-        if (c.unicode() >= 0x80 || (c >= u'A' && c <= u'Z'))
-            return name.toString().toLower();
+        if (c.unicode() >= 0x80)
+            return false;
     }
-    return name.toString();
+    return true;
 }
 
 } // namespace
 
+const QString *TXMLDoc::FindAttribute(QStringView name) const
+{
+    // Readers look the name up lower-cased, as the reader stores names. An
+    // ASCII name needs no lowered copy: the look-up folds ASCII letters alike.
+    if (IsAscii(name))
+        return Attributes.Find(name);
+    return Attributes.Find(name.toString().toLower());
+}
+
 QString TXMLDoc::GetAttribute(QStringView name) const
 {
-    QString value;
-    Attributes.TryGetValue(LowerName(name), value);
-    return value;
+    const QString *value = FindAttribute(name);
+    return value ? *value : QString();
 }
 
 bool TXMLDoc::HasAttribute(QStringView name) const
 {
-    return Attributes.ContainsKey(LowerName(name));
+    return FindAttribute(name) != nullptr;
 }
+
+namespace {
+
+QStringView ViewOf(const QString *value)
+{
+    return value ? QStringView(*value) : QStringView();
+}
+
+} // namespace
 
 bool TXMLDoc::GetAttributeB(QStringView name) const
 {
-    const QString value = GetAttribute(name);
-    const QStringView v = TrimW(value);
+    const QStringView v = TrimW(ViewOf(FindAttribute(name)));
     return SameTextW(v, u"true") || SameTextW(v, u"yes") || v == u"1";
 }
 
@@ -569,7 +590,7 @@ namespace {
 // A trimmed attribute value converted; empty gives 0, anything unconvertible
 // raises with the getter's name and the kind of number it expected.
 template<class T, class TTryConvert>
-T ConvertAttribute(const QString &raw, QStringView name, TTryConvert tryConvert, const char *getter, const char *what)
+T ConvertAttribute(QStringView raw, QStringView name, TTryConvert tryConvert, const char *getter, const char *what)
 {
     const QStringView value = TrimW(raw);
     T result = 0;
@@ -585,12 +606,12 @@ T ConvertAttribute(const QString &raw, QStringView name, TTryConvert tryConvert,
 
 double TXMLDoc::GetAttributeF(QStringView name) const
 {
-    return ConvertAttribute<double>(GetAttribute(name), name, TryXMLStrToFloat, "GetAttributeF", "вещественным числом");
+    return ConvertAttribute<double>(ViewOf(FindAttribute(name)), name, TryXMLStrToFloat, "GetAttributeF", "вещественным числом");
 }
 
 int32_t TXMLDoc::GetAttributeI(QStringView name) const
 {
-    return ConvertAttribute<int32_t>(GetAttribute(name), name, TryStrToInt32, "GetAttributeI", "целым числом");
+    return ConvertAttribute<int32_t>(ViewOf(FindAttribute(name)), name, TryStrToInt32, "GetAttributeI", "целым числом");
 }
 
 void TXMLDoc::SetAttribute(const QString &name, const QString &value)
