@@ -60,9 +60,9 @@ public:
         FUncommitted = 0;
     }
 
-    void Release() noexcept
+    void Release(size_t count = 1) noexcept
     {
-        if (FRefs.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        if (FRefs.fetch_sub(count, std::memory_order_acq_rel) == count)
             delete this;
     }
 

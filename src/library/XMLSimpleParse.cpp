@@ -256,19 +256,101 @@ void TXMLDocList::Clear()
     FCount = 0;
 }
 
+// Frees whole subtrees in bulk. Node by node, a loaded tree would give back one
+// reference per string to its string block and two per node to its pool, each
+// an atomic operation; here the references of a run of strings that share a
+// block (as a load's strings do, in document order) are given back at once,
+// and those of the pool once per subtree. What a node owns is released as its
+// destructor would, without running it.
+class TXMLBulkRelease
+{
+public:
+    TXMLBulkRelease() = default;
+    ~TXMLBulkRelease()
+    {
+        FlushStrings();
+        if (FArena)
+            FArena->Release(FArenaRefs);
+    }
+    TXMLBulkRelease(const TXMLBulkRelease &) = delete;
+    TXMLBulkRelease &operator=(const TXMLBulkRelease &) = delete;
+
+    // Without recursion: a deeply nested tree must not exhaust the stack.
+    void DestroyChildren(TXMLDocList &list)
+    {
+        std::vector<TXMLDoc *> pending(list.FItems, list.FItems + list.FCount);
+        list.FCount = 0;
+        while (!pending.empty()) {
+            TXMLDoc *node = pending.back();
+            pending.pop_back();
+            TXMLDocList &children = node->Children;
+            pending.insert(pending.end(), children.FItems, children.FItems + children.FCount);
+            Destroy(node);
+        }
+    }
+
+private:
+    void Destroy(TXMLDoc *node)
+    {
+        String(node->Name);
+        String(node->Text);
+        TSimpleDictionary &attributes = node->Attributes;
+        for (int i = 0; i < attributes.FCount; ++i) {
+            String(attributes.FData[i].Key);
+            String(attributes.FData[i].Value);
+        }
+        if (attributes.FArena)
+            Arena(attributes.FArena);
+        else
+            ::operator delete(attributes.FData);
+        attributes.FIndex.reset();
+        if (node->Children.FCapacity > 0)
+            ::operator delete(node->Children.FItems);
+        TNodeHeader *header = reinterpret_cast<TNodeHeader *>(node) - 1;
+        if (header->Arena)
+            Arena(header->Arena);
+        else
+            ::operator delete(header);
+    }
+
+    void String(QString &text)
+    {
+        QArrayData *block = text.data_ptr().d_ptr();
+        if (block != FBlock) {
+            FlushStrings();
+            FBlock = block;
+        }
+        ++FStrings;
+    }
+
+    void FlushStrings() noexcept
+    {
+        if (FBlock && FBlock->ref_.fetchAndAddOrdered(-FStrings) == FStrings)
+            QTypedArrayData<char16_t>::deallocate(FBlock);
+        FBlock = nullptr;
+        FStrings = 0;
+    }
+
+    void Arena(TXMLNodeArena *arena)
+    {
+        if (arena != FArena) {
+            if (FArena)
+                FArena->Release(FArenaRefs);
+            FArena = arena;
+            FArenaRefs = 0;
+        }
+        ++FArenaRefs;
+    }
+
+    QArrayData *FBlock = nullptr;
+    int FStrings = 0;
+    TXMLNodeArena *FArena = nullptr;
+    size_t FArenaRefs = 0;
+};
+
 void TXMLDocList::DestroyAll()
 {
-    // Without recursion: a deeply nested tree must not exhaust the stack.
-    std::vector<TXMLDoc *> pending(FItems, FItems + FCount);
-    FCount = 0;
-    while (!pending.empty()) {
-        TXMLDoc *node = pending.back();
-        pending.pop_back();
-        TXMLDocList &children = node->Children;
-        pending.insert(pending.end(), children.FItems, children.FItems + children.FCount);
-        children.FCount = 0;
-        delete node;
-    }
+    TXMLBulkRelease().DestroyChildren(*this);
 }
 
 // ---------------------------------------------------------------------------

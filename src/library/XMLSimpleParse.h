@@ -77,6 +77,7 @@ public:
 
 private:
     friend class TXMLLoader;
+    friend class TXMLBulkRelease;
     struct THashIndex;
 
     void Reserve(int capacity);
@@ -114,6 +115,7 @@ public:
 private:
     friend class TXMLDoc;
     friend class TXMLLoader;
+    friend class TXMLBulkRelease;
     void Reserve(int capacity);
     void Swap(TXMLDocList &other) noexcept;
 
