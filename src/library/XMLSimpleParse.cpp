@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -275,16 +276,24 @@ public:
     TXMLBulkRelease(const TXMLBulkRelease &) = delete;
     TXMLBulkRelease &operator=(const TXMLBulkRelease &) = delete;
 
-    // Without recursion: a deeply nested tree must not exhaust the stack.
+    // Without recursion: a deeply nested tree must not exhaust the stack. In
+    // document order, the order a load allocated the nodes in, so that memory
+    // is read forwards; the next node is fetched while this one is freed.
     void DestroyChildren(TXMLDocList &list)
     {
-        std::vector<TXMLDoc *> pending(list.FItems, list.FItems + list.FCount);
+        std::vector<TXMLDoc *> pending(
+            std::make_reverse_iterator(list.FItems + list.FCount), std::make_reverse_iterator(list.FItems));
         list.FCount = 0;
         while (!pending.empty()) {
             TXMLDoc *node = pending.back();
             pending.pop_back();
             TXMLDocList &children = node->Children;
-            pending.insert(pending.end(), children.FItems, children.FItems + children.FCount);
+            for (int i = children.FCount - 1; i >= 0; --i) {
+                TXMLDoc *child = children.FItems[i];
+                __builtin_prefetch(reinterpret_cast<char *>(child) - sizeof(TNodeHeader));
+                __builtin_prefetch(reinterpret_cast<char *>(child) + 64);
+                pending.push_back(child);
+            }
             Destroy(node);
         }
     }
@@ -316,6 +325,8 @@ private:
     void String(QString &text)
     {
         QArrayData *block = text.data_ptr().d_ptr();
+        if (!block)
+            return; // raw or empty: nothing to give back
         if (block != FBlock) {
             FlushStrings();
             FBlock = block;
