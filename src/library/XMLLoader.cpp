@@ -584,15 +584,19 @@ private:
     static constexpr size_t MaxNames = 4096; // the table stays at most half full
     static constexpr qsizetype MaxLength = 64;
 
-    // The whole name mixed: the two words, then any bytes past them.
+    // The whole name mixed: the two words; past them, the last sixteen bytes
+    // (read within the name, overlapping what came before) and any between.
     static size_t Hash(const uint64_t words[2], const Unit *p, size_t bytes)
     {
         uint64_t h = (words[0] * 0x9E3779B97F4A7C15ull) ^ std::rotl(words[1] * 0xC2B2AE3D27D4EB4Full, 31) ^ bytes;
-        if (bytes > 16) [[unlikely]] {
+        if (bytes > 16) {
             const auto *b = reinterpret_cast<const unsigned char *>(p);
-            for (size_t k = 16; k < bytes; k += 8) {
-                uint64_t w = 0;
-                std::memcpy(&w, b + k, std::min<size_t>(8, bytes - k));
+            uint64_t tail[2];
+            std::memcpy(tail, b + bytes - 16, 16);
+            h ^= std::rotl(tail[0] * 0x94D049BB133111EBull, 17) ^ (tail[1] * 0xBF58476D1CE4E5B9ull);
+            for (size_t k = 16; k + 16 < bytes; k += 8) {
+                uint64_t w;
+                std::memcpy(&w, b + k, 8);
                 h = std::rotl(h ^ (w * 0x9E3779B97F4A7C15ull), 27) * 0x94D049BB133111EBull;
             }
         }
