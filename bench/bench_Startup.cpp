@@ -7,8 +7,6 @@
 // shows how much of that any window with text pays. BM_StartupGeneratedLibrary
 // compares start-up on the bundled library with start-up on one of 2,000 LEDs.
 
-#include <benchmark/benchmark.h>
-
 #include <QByteArray>
 #include <QDir>
 #include <QDirIterator>
@@ -16,6 +14,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
@@ -161,8 +161,8 @@ QString GeneratedProgram()
         const qsizetype end = xml.indexOf(QStringLiteral("</leds>"));
         const QString leds = xml.mid(begin, end - begin);
         QStringList blocks;
-        static const QRegularExpression led(QStringLiteral("<led Name=\"([^\"]*)\">.*?</led>"),
-            QRegularExpression::DotMatchesEverythingOption);
+        static const QRegularExpression led(
+            QStringLiteral("<led Name=\"([^\"]*)\">.*?</led>"), QRegularExpression::DotMatchesEverythingOption);
         for (auto it = led.globalMatch(leds); it.hasNext();)
             blocks << it.next().captured(0);
         if (blocks.isEmpty())

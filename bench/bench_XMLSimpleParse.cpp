@@ -135,8 +135,8 @@ QByteArray MakeDocument(const TDocumentNames &names)
 // The project's document, and two with random names (0 and 1).
 const QByteArray &Document(int which)
 {
-    static const QByteArray documents[3] = { MakeDocument(ProjectNames()), MakeDocument(RandomNames(0)),
-        MakeDocument(RandomNames(1)) };
+    static const QByteArray documents[3]
+        = { MakeDocument(ProjectNames()), MakeDocument(RandomNames(0)), MakeDocument(RandomNames(1)) };
     return documents[which];
 }
 

@@ -15,7 +15,6 @@
 
 using namespace XMLDetail;
 
-
 namespace {
 
 // The reference XMLEncode writes for a character, or an empty view.

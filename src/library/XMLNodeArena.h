@@ -9,7 +9,6 @@
 #include <cstddef>
 #include <vector>
 
-
 // Bump allocation in growing blocks. Every node allocated holds a reference, as
 // does the loader while it runs; the blocks go with the last reference.
 class TXMLNodeArena

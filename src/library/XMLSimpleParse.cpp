@@ -699,7 +699,8 @@ T ConvertAttribute(QStringView raw, QStringView name, TTryConvert tryConvert, co
 
 double TXMLDoc::GetAttributeF(QStringView name) const
 {
-    return ConvertAttribute<double>(ViewOf(FindAttribute(name)), name, TryXMLStrToFloat, "GetAttributeF", "вещественным числом");
+    return ConvertAttribute<double>(
+        ViewOf(FindAttribute(name)), name, TryXMLStrToFloat, "GetAttributeF", "вещественным числом");
 }
 
 int32_t TXMLDoc::GetAttributeI(QStringView name) const
