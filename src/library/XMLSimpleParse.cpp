@@ -287,11 +287,17 @@ public:
         while (!pending.empty()) {
             TXMLDoc *node = pending.back();
             pending.pop_back();
+            // A load lays its nodes out in this order: the memory just ahead
+            // is what comes next.
+            for (int line = 4; line < 8; ++line)
+                __builtin_prefetch(reinterpret_cast<char *>(node) + 64 * line);
             TXMLDocList &children = node->Children;
             for (int i = children.FCount - 1; i >= 0; --i) {
                 TXMLDoc *child = children.FItems[i];
-                __builtin_prefetch(reinterpret_cast<char *>(child) - sizeof(TNodeHeader));
-                __builtin_prefetch(reinterpret_cast<char *>(child) + 64);
+                // The node and what a load puts right after it: its attributes.
+                const char *memory = reinterpret_cast<char *>(child) - sizeof(TNodeHeader);
+                for (int line = 0; line < 4; ++line)
+                    __builtin_prefetch(memory + 64 * line);
                 pending.push_back(child);
             }
             Destroy(node);
