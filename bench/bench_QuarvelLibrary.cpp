@@ -1,6 +1,8 @@
-// Building the LED library from a parsed document, against parsing that
-// document (goal: Load costs no more than the parse), and name look-ups on the
-// built library (goal: FindLED well under a microsecond).
+// Building the LED library from a parsed document, against parsing and
+// releasing that document, at 200, 2,000 and 20,000 LEDs (goal: Load costs no
+// more than the parse plus release, and per LED no more at 20,000 than 1.3 times
+// at 200), and name look-ups on the built library (goal: FindLED well under a
+// microsecond).
 
 #include "library/QuarvelLibrary.h"
 #include "library/XMLSimpleParse.h"
