@@ -4,6 +4,7 @@
 // at 200), and name look-ups on the built library (goal: FindLED well under a
 // microsecond).
 
+#include "BenchGroups.h"
 #include "library/QuarvelLibrary.h"
 #include "library/XMLSimpleParse.h"
 
@@ -42,12 +43,7 @@ QByteArray MakeLibraryXml(int ledCount)
         x += QStringLiteral("</bins></library>\n");
     }
     x += QStringLiteral("</bins-library>\n<groups>\n<group special=\"news\"/>\n");
-    for (int g = 0; g < ledCount / 20; ++g) {
-        x += QStringLiteral("<group name=\"Series %1\">\n").arg(g);
-        for (int i = 0; i < 20; ++i)
-            x += QStringLiteral("<led name=\"LED-%1\"/>\n").arg(g * 20 + i);
-        x += QStringLiteral("</group>\n");
-    }
+    x += GroupsOfTwenty(ledCount);
     x += QStringLiteral("</groups>\n<leds>\n");
     for (int n = 0; n < ledCount; ++n) {
         x += QStringLiteral("<led Name=\"LED-%1\">\n").arg(n);
