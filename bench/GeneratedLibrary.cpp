@@ -1,5 +1,6 @@
 #include "GeneratedLibrary.h"
 
+#include "BenchGroups.h"
 #include "model/LEDClass.h"
 #include "model/SplineBinary.h"
 
@@ -33,12 +34,7 @@ QByteArray CurveBytes(std::initializer_list<std::pair<double, double>> points)
 QList<TBenchCell> GeneratedLibraryCells(int ledCount)
 {
     QString x = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<library>\n<groups>\n");
-    for (int g = 0; g < ledCount / 20; ++g) {
-        x += QStringLiteral("<group name=\"Series %1\">\n").arg(g);
-        for (int i = 0; i < 20; ++i)
-            x += QStringLiteral("<led name=\"LED-%1\"/>\n").arg(g * 20 + i);
-        x += QStringLiteral("</group>\n");
-    }
+    x += GroupsOfTwenty(ledCount);
     x += QStringLiteral("</groups>\n<leds>\n");
     QList<TBenchCell> cells;
     for (int n = 0; n < ledCount; ++n) {

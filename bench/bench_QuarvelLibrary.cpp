@@ -1,7 +1,10 @@
-// Building the LED library from a parsed document, against parsing that
-// document (goal: Load costs no more than the parse), and name look-ups on the
-// built library (goal: FindLED well under a microsecond).
+// Building the LED library from a parsed document, against parsing and
+// releasing that document, at 200, 2,000 and 20,000 LEDs (goal: Load costs no
+// more than the parse plus release, and per LED no more at 20,000 than 1.3 times
+// at 200), and name look-ups on the built library (goal: FindLED well under a
+// microsecond).
 
+#include "BenchGroups.h"
 #include "library/QuarvelLibrary.h"
 #include "library/XMLSimpleParse.h"
 
@@ -10,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <ctime>
+#include <memory>
 
 namespace {
 
@@ -17,7 +21,7 @@ constexpr int kLedCount = 2000;
 
 // A library shaped like the real one: shared and inline bin tables, tags with
 // links, groups of twenty, synonyms, curves, pictures and dates on every LED.
-QByteArray MakeLibraryXml()
+QByteArray MakeLibraryXml(int ledCount)
 {
     QString x;
     x += QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<library>\n<tags>\n");
@@ -39,14 +43,9 @@ QByteArray MakeLibraryXml()
         x += QStringLiteral("</bins></library>\n");
     }
     x += QStringLiteral("</bins-library>\n<groups>\n<group special=\"news\"/>\n");
-    for (int g = 0; g < kLedCount / 20; ++g) {
-        x += QStringLiteral("<group name=\"Series %1\">\n").arg(g);
-        for (int i = 0; i < 20; ++i)
-            x += QStringLiteral("<led name=\"LED-%1\"/>\n").arg(g * 20 + i);
-        x += QStringLiteral("</group>\n");
-    }
+    x += GroupsOfTwenty(ledCount);
     x += QStringLiteral("</groups>\n<leds>\n");
-    for (int n = 0; n < kLedCount; ++n) {
+    for (int n = 0; n < ledCount; ++n) {
         x += QStringLiteral("<led Name=\"LED-%1\">\n").arg(n);
         x += QStringLiteral("  <synonym value=\"Maker LED-%1 White\" using-as=\"full\"/>\n").arg(n);
         x += QStringLiteral("  <synonym value=\"L%1\" using-as=\"id in-group\"/>\n").arg(n);
@@ -80,10 +79,10 @@ QByteArray MakeLibraryXml()
     return x.toUtf8();
 }
 
-const QByteArray &LibraryXml()
+const QByteArray &LibraryXml(int leds = kLedCount)
 {
-    static const QByteArray xml = MakeLibraryXml();
-    return xml;
+    static const QByteArray sizes[3] = { MakeLibraryXml(200), MakeLibraryXml(2000), MakeLibraryXml(20000) };
+    return sizes[leds == 200 ? 0 : leds == 2000 ? 1 : 2];
 }
 
 // The parsed document and the library built from it, made once.
@@ -134,29 +133,42 @@ int64_t ThreadCpuNs()
     return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
-// Both in one loop, alternating, so the ratio compares like with like.
+// Parse, Load, and the release of both, in one loop, so the ratio compares like
+// with like: "load/parse" is Load (building and freeing the library) over
+// parsing plus releasing the document (goal: at most 1.0 at every size). The
+// costs per LED show whether each stays linear from 200 to 20,000 LEDs (goal:
+// at 20,000 at most 1.3 times those at 200). Argument: the number of LEDs.
 void BM_LoadToParseRatio(benchmark::State &state)
 {
-    int64_t parse = 0, load = 0;
+    const int leds = int(state.range(0));
+    const QByteArray &xml = LibraryXml(leds);
+    int64_t parse = 0, release = 0, load = 0;
     for (auto _ : state) {
         const int64_t t0 = ThreadCpuNs();
-        TXMLDoc doc;
-        doc.LoadFromBytes(LibraryXml());
+        auto doc = std::make_unique<TXMLDoc>();
+        doc->LoadFromBytes(xml);
         const int64_t t1 = ThreadCpuNs();
         {
             TQuarvelLibrary library;
-            library.Load(doc);
+            library.Load(*doc);
             benchmark::DoNotOptimize(library.LedLibrary.Count());
         }
         const int64_t t2 = ThreadCpuNs();
+        doc.reset();
+        const int64_t t3 = ThreadCpuNs();
         parse += t1 - t0;
         load += t2 - t1;
+        release += t3 - t2;
     }
-    state.counters["parse_ms"] = double(parse) / 1e6 / double(state.iterations());
-    state.counters["load_ms"] = double(load) / 1e6 / double(state.iterations());
-    state.counters["load/parse"] = double(load) / double(parse);
+    const double n = double(state.iterations());
+    state.counters["parse_ms"] = double(parse) / 1e6 / n;
+    state.counters["release_ms"] = double(release) / 1e6 / n;
+    state.counters["load_ms"] = double(load) / 1e6 / n;
+    state.counters["load/parse"] = double(load) / double(parse + release);
+    state.counters["parse_us_led"] = double(parse + release) / 1e3 / n / leds;
+    state.counters["load_us_led"] = double(load) / 1e3 / n / leds;
 }
-BENCHMARK(BM_LoadToParseRatio)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadToParseRatio)->ArgName("leds")->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 QStringList LookupNames()
 {

@@ -14,16 +14,23 @@
 //   Xvfb :12 -screen 0 1280x1024x24 &  DISPLAY=:12 build/bench/bench_Startup
 // QUARVEL_BENCH_PROGRAM names another build of the program to measure in place
 // of this one (a program folder with Data/ beside it), for before-and-after runs.
+// BM_StartupGeneratedLibrary compares start-up on the bundled library with
+// start-up on one of 2,000 LEDs.
 
 #include <QByteArray>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -147,6 +154,98 @@ void BM_Startup(benchmark::State &state, const std::string &platform)
     // The goal: at most 1.25 times the text window, run for run.
     state.counters["text_pair_ratio"] = Median(pairRatios);
 }
+
+// The bundled library grown to 2,000 LEDs: its LEDs repeated under new names
+// (with their curves, pictures and bins), in the bundled data, packed as the
+// build packs it, beside a copy of the program, where the program looks first.
+// Empty when it could not be made.
+QString GeneratedProgram()
+{
+    static QTemporaryDir folder;
+    static const QString program = [] {
+        const QString root = folder.path();
+        const QString data = root + QStringLiteral("/data");
+        QDirIterator files(QStringLiteral(QUARVEL_SOURCE_DATA), QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString path = files.next();
+            const QString target = data + path.mid(qsizetype(std::strlen(QUARVEL_SOURCE_DATA)));
+            QDir().mkpath(QFileInfo(target).path());
+            QFile::copy(path, target);
+        }
+        QFile bins(data + QStringLiteral("/bins.xml"));
+        if (!bins.open(QIODevice::ReadOnly))
+            return QString();
+        QString xml = QString::fromUtf8(bins.readAll());
+        bins.close();
+        const qsizetype begin = xml.indexOf(QStringLiteral("<leds>")) + 6;
+        const qsizetype end = xml.indexOf(QStringLiteral("</leds>"));
+        const QString leds = xml.mid(begin, end - begin);
+        QStringList blocks;
+        static const QRegularExpression led(
+            QStringLiteral("<led Name=\"([^\"]*)\">.*?</led>"), QRegularExpression::DotMatchesEverythingOption);
+        for (auto it = led.globalMatch(leds); it.hasNext();)
+            blocks << it.next().captured(0);
+        if (blocks.isEmpty())
+            return QString();
+        QString grown = leds;
+        for (int n = int(blocks.size()), copy = 0; n < 2000; ++n, ++copy) {
+            QString block = blocks[copy % blocks.size()];
+            const qsizetype quote = block.indexOf(u'"', 10);
+            block.insert(quote, QStringLiteral("-g%1").arg(copy));
+            // Synonyms renamed too, so that every name stays unique.
+            block.replace(QStringLiteral("<synonym value=\""), QStringLiteral("<synonym value=\"g%1 ").arg(copy));
+            grown += QStringLiteral("\t\t") + block + u'\n';
+        }
+        xml.replace(begin, end - begin, grown);
+        if (!bins.open(QIODevice::WriteOnly | QIODevice::Truncate) || bins.write(xml.toUtf8()) < 0)
+            return QString();
+        bins.close();
+        const QString program = root + QStringLiteral("/bin/quarvel");
+        QDir().mkpath(root + QStringLiteral("/bin/Data"));
+        if (!QFile::copy(QStringLiteral(QUARVEL_PROGRAM), program))
+            return QString();
+        const std::string command = std::string(QUARVEL_PACK) + " create '" + root.toStdString()
+            + "/bin/Data/Data.container' '" + data.toStdString() + "' --manifest '" + data.toStdString()
+            + "/pack.txt' > /dev/null";
+        return std::system(command.c_str()) == 0 ? program : QString();
+    }();
+    return program;
+}
+
+// Start-up on the bundled library against start-up on a generated 2,000-LED
+// one, alternating: "difference_ms" is what a real-sized library adds.
+void BM_StartupGeneratedLibrary(benchmark::State &state)
+{
+    const int runs = int(state.range(0));
+    const std::string generated = GeneratedProgram().toStdString();
+    if (generated.empty()) {
+        state.SkipWithError("the generated library could not be made");
+        return;
+    }
+    const char *const programs[] = { QUARVEL_PROGRAM, generated.c_str() };
+    const std::vector<std::string> env = ChildEnvironment("offscreen");
+    std::vector<double> times[2];
+    for (auto _ : state) {
+        double total = 0;
+        for (int i = 0; i < runs + 1; ++i) {
+            for (int p = 0; p < 2; ++p) {
+                const double seconds = RunOnce(programs[p], env);
+                if (seconds < 0) {
+                    state.SkipWithError("a program did not end well");
+                    return;
+                }
+                if (i > 0) // the first round fills the page cache
+                    times[p].push_back(seconds);
+                total += seconds;
+            }
+        }
+        state.SetIterationTime(total);
+    }
+    state.counters["bundled_ms"] = 1000 * Median(times[0]);
+    state.counters["generated_ms"] = 1000 * Median(times[1]);
+    state.counters["difference_ms"] = 1000 * (Median(times[1]) - Median(times[0]));
+}
+BENCHMARK(BM_StartupGeneratedLibrary)->Arg(10)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -2,6 +2,8 @@
 // pugixml on the same bytes in the same run. Each iteration parses into a fresh
 // document; freeing the tree is timed separately (the ".../free" variants
 // reuse one document, so there freeing the previous tree is part of every load).
+// BM_ParseReleaseRatio times parse plus release on the project's document and
+// on two with element and attribute names drawn at random for each run.
 
 #include "library/XMLSimpleParse.h"
 
@@ -9,54 +11,138 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <malloc.h>
 #include <memory>
 #include <pugixml.hpp>
+#include <random>
+#include <set>
 
 namespace {
 
-// About 10 MB: a root with tags, groups and "leds" holding many "led"
-// elements, each with a dozen children with attributes and a "bins" table.
+// The names a library-shaped document uses: the project's own, or names drawn
+// at random, so that no speed depends on which names a file happens to use.
+struct TDocumentNames
+{
+    // library, tags, tag, leds, led, synonym, flux-multiplier, picture,
+    // binning-temperature, max-reasonable-current, units, tags (of an LED), url,
+    // curve-current-voltage, curve-lux-current, curve-voltage-temp, added, bins, bin
+    QByteArray Elements[19];
+    // version, name, caption, image, value, using-as, filename, mode, k, t, date,
+    // values-type, lowest-known, highest-known, low, high
+    QByteArray Attributes[16];
+};
+
+const TDocumentNames &ProjectNames()
+{
+    static const TDocumentNames names {
+        { "library", "tags", "tag", "leds", "led", "synonym", "flux-multiplier", "picture", "binning-temperature",
+            "max-reasonable-current", "units", "tags", "url", "curve-current-voltage", "curve-lux-current",
+            "curve-voltage-temp", "added", "bins", "bin" },
+        { "version", "Name", "caption", "image", "value", "using-as", "filename", "mode", "k", "T", "date",
+            "values-type", "lowest-known", "highest-known", "low", "high" },
+    };
+    return names;
+}
+
+// The seed of this run's random names: QUARVEL_XML_SEED repeats a run, else a
+// new one each run. Printed, so that any figure can be reproduced.
+uint64_t NamesSeed()
+{
+    static const uint64_t seed = [] {
+        const char *given = std::getenv("QUARVEL_XML_SEED");
+        const uint64_t value = given ? std::strtoull(given, nullptr, 10) : std::random_device()();
+        std::printf("random XML names: seed %llu (QUARVEL_XML_SEED=%llu repeats them)\n",
+            static_cast<unsigned long long>(value), static_cast<unsigned long long>(value));
+        return value;
+    }();
+    return seed;
+}
+
+// Distinct names of lower-case letters and "-", 1 to 24 characters, drawn with
+// the run's seed; the document shape stays the project's. The same name may
+// serve an element and an attribute, as real files do.
+TDocumentNames RandomNames(int document)
+{
+    std::mt19937_64 random(NamesSeed() + uint64_t(document) * 0x9E3779B97F4A7C15ull);
+    std::set<QByteArray> used;
+    auto draw = [&] {
+        for (;;) {
+            const int length = std::uniform_int_distribution<int>(1, 24)(random);
+            QByteArray name;
+            for (int k = 0; k < length; ++k) {
+                const int c = std::uniform_int_distribution<int>(0, 26)(random);
+                name += (c == 26 && k > 0) ? '-' : char('a' + c % 26);
+            }
+            if (used.insert(name).second)
+                return name;
+        }
+    };
+    TDocumentNames names;
+    for (QByteArray &name : names.Elements)
+        name = draw();
+    used.clear();
+    for (QByteArray &name : names.Attributes)
+        name = draw();
+    return names;
+}
+
+// About 10 MB: a root with tags and "leds" holding many "led" elements, each
+// with a dozen children with attributes and a "bins" table.
+QByteArray MakeDocument(const TDocumentNames &names)
+{
+    const QByteArray *e = names.Elements;
+    const QByteArray *a = names.Attributes;
+    auto attr = [&](int k, const QByteArray &value) { return " " + a[k] + "=\"" + value + "\""; };
+    QByteArray out = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<" + e[0] + attr(0, "2") + ">\r\n";
+    out += "\t<" + e[1] + ">\r\n";
+    for (int t = 0; t < 40; ++t)
+        out += "\t\t<" + e[2] + attr(1, "tag" + QByteArray::number(t)) + attr(2, "Метка " + QByteArray::number(t))
+            + attr(3, "tag" + QByteArray::number(t)) + "/>\r\n";
+    out += "\t</" + e[1] + ">\r\n\t<" + e[3] + ">\r\n";
+    auto element = [&](int k, const QByteArray &attributes) { return "\t\t\t<" + e[k] + attributes + "/>\r\n"; };
+    int i = 0;
+    while (out.size() < 10 * 1000 * 1000) {
+        const QByteArray n = QByteArray::number(i);
+        out += "\t\t<" + e[4] + attr(1, "LED-" + n + " XP-E") + ">\r\n";
+        out += element(5, attr(4, "Светодиод " + n) + attr(5, "id full"));
+        out += element(5, attr(4, "XPE-" + n));
+        out += element(6, attr(4, "1.05"));
+        out += element(7, attr(6, "Pictures\\led" + n + ".png"));
+        out += element(8, attr(4, "25"));
+        out += element(9, attr(4, QByteArray::number(350 + i % 700)));
+        out += element(10, attr(4, "lm"));
+        out += element(11, attr(4, "tag" + QByteArray::number(i % 40) + ";tag" + QByteArray::number(i % 7)));
+        out += element(12, attr(4, "http://example.com/led?id=" + n + "&amp;lang=ru"));
+        out += element(13, attr(6, "Curves\\iv" + n + ".spl"));
+        out += element(14, attr(6, "Curves\\lc" + n + ".spl"));
+        out += element(15, attr(6, "Curves\\vt" + n + ".spl") + attr(7, "linear") + attr(8, "-0,002") + attr(9, "25"));
+        out += element(16, attr(10, "15022010"));
+        out += "\t\t\t<" + e[17] + attr(11, "range") + attr(12, "R2") + attr(13, "R5") + ">\r\n";
+        for (int b = 0; b < 6; ++b)
+            out += "\t\t\t\t<" + e[18] + attr(1, "R" + QByteArray::number(b))
+                + attr(14, QByteArray::number(80 + 10 * b)) + attr(15, QByteArray::number(90 + 10 * b)) + "/>\r\n";
+        out += "\t\t\t</" + e[17] + ">\r\n\t\t</" + e[4] + ">\r\n";
+        ++i;
+    }
+    out += "\t</" + e[3] + ">\r\n</" + e[0] + ">\r\n";
+    return out;
+}
+
+// The project's document, and two with random names (0 and 1).
+const QByteArray &Document(int which)
+{
+    static const QByteArray documents[3]
+        = { MakeDocument(ProjectNames()), MakeDocument(RandomNames(0)), MakeDocument(RandomNames(1)) };
+    return documents[which];
+}
+
 const QByteArray &LibraryDocument()
 {
-    static const QByteArray bytes = [] {
-        QByteArray out = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<library version=\"2\">\r\n";
-        out += "\t<tags>\r\n";
-        for (int t = 0; t < 40; ++t)
-            out += "\t\t<tag name=\"tag" + QByteArray::number(t) + "\" caption=\"Метка " + QByteArray::number(t)
-                + "\" image=\"tag" + QByteArray::number(t) + "\"/>\r\n";
-        out += "\t</tags>\r\n\t<leds>\r\n";
-        int i = 0;
-        while (out.size() < 10 * 1000 * 1000) {
-            const QByteArray n = QByteArray::number(i);
-            out += "\t\t<led Name=\"LED-" + n + " XP-E\">\r\n";
-            out += "\t\t\t<synonym value=\"Светодиод " + n + "\" using-as=\"id full\"/>\r\n";
-            out += "\t\t\t<synonym value=\"XPE-" + n + "\"/>\r\n";
-            out += "\t\t\t<flux-multiplier value=\"1.05\"/>\r\n";
-            out += "\t\t\t<picture filename=\"Pictures\\led" + n + ".png\"/>\r\n";
-            out += "\t\t\t<binning-temperature value=\"25\"/>\r\n";
-            out += "\t\t\t<max-reasonable-current value=\"" + QByteArray::number(350 + i % 700) + "\"/>\r\n";
-            out += "\t\t\t<units value=\"lm\"/>\r\n";
-            out += "\t\t\t<tags value=\"tag" + QByteArray::number(i % 40) + ";tag" + QByteArray::number(i % 7)
-                + "\"/>\r\n";
-            out += "\t\t\t<url value=\"http://example.com/led?id=" + n + "&amp;lang=ru\"/>\r\n";
-            out += "\t\t\t<curve-current-voltage filename=\"Curves\\iv" + n + ".spl\"/>\r\n";
-            out += "\t\t\t<curve-lux-current filename=\"Curves\\lc" + n + ".spl\"/>\r\n";
-            out += "\t\t\t<curve-voltage-temp filename=\"Curves\\vt" + n
-                + ".spl\" mode=\"linear\" k=\"-0,002\" T=\"25\"/>\r\n";
-            out += "\t\t\t<added date=\"15022010\"/>\r\n";
-            out += "\t\t\t<bins values-type=\"range\" lowest-known=\"R2\" highest-known=\"R5\">\r\n";
-            for (int b = 0; b < 6; ++b)
-                out += "\t\t\t\t<bin name=\"R" + QByteArray::number(b) + "\" low=\"" + QByteArray::number(80 + 10 * b)
-                    + "\" high=\"" + QByteArray::number(90 + 10 * b) + "\"/>\r\n";
-            out += "\t\t\t</bins>\r\n\t\t</led>\r\n";
-            ++i;
-        }
-        out += "\t</leds>\r\n</library>\r\n";
-        return out;
-    }();
-    return bytes;
+    return Document(0);
 }
 
 // The allocator keeps what the process freed (no trimming, no fresh pages to
@@ -139,6 +225,50 @@ void BM_Pugixml_LoadBuffer_Free(benchmark::State &state)
     state.SetBytesProcessed(int64_t(state.iterations()) * bytes.size());
 }
 BENCHMARK(BM_Pugixml_LoadBuffer_Free)->Name("BM_Pugixml_LoadBuffer/free")->Unit(benchmark::kMillisecond)->MinTime(3);
+
+// This thread's CPU time in nanoseconds: the machine is shared, wall time is not ours.
+int64_t ThreadCpuNs()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+// Parse plus release of both parsers in one loop, alternating, on one document:
+// a program pays for both when it reloads or quits. "ratio" is pugixml's time
+// over ours (goal: at least 0.5). Argument: 0 the project's document, 1 and 2
+// documents with random names.
+void BM_ParseReleaseRatio(benchmark::State &state)
+{
+    const QByteArray &bytes = Document(int(state.range(0)));
+    int64_t ours = 0, release = 0, peer = 0;
+    for (auto _ : state) {
+        const int64_t t0 = ThreadCpuNs();
+        auto doc = std::make_unique<TXMLDoc>();
+        doc->LoadFromBytes(bytes);
+        benchmark::DoNotOptimize(doc->ChildCount());
+        const int64_t parsed = ThreadCpuNs();
+        doc.reset();
+        const int64_t t1 = ThreadCpuNs();
+        release += t1 - parsed;
+        ReleaseFreedMemory();
+        const int64_t t2 = ThreadCpuNs();
+        {
+            pugi::xml_document doc;
+            const pugi::xml_parse_result result = doc.load_buffer(bytes.constData(), size_t(bytes.size()));
+            benchmark::DoNotOptimize(result.status);
+        }
+        const int64_t t3 = ThreadCpuNs();
+        ReleaseFreedMemory();
+        ours += t1 - t0;
+        peer += t3 - t2;
+    }
+    state.counters["ours_ms"] = double(ours) / 1e6 / double(state.iterations());
+    state.counters["release_ms"] = double(release) / 1e6 / double(state.iterations());
+    state.counters["pugixml_ms"] = double(peer) / 1e6 / double(state.iterations());
+    state.counters["ratio"] = double(peer) / double(ours);
+}
+BENCHMARK(BM_ParseReleaseRatio)->ArgName("document")->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 } // namespace
 

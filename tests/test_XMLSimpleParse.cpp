@@ -307,6 +307,70 @@ TEST(XMLSimpleParse, AttributesUnlikeThoseOfTheSameElementBefore)
         EXPECT_EQ(ParseBothWays("<r>" + c.Elements + "</r>"), QString::fromUtf16(c.Tree)) << c.Elements.constData();
 }
 
+TEST(XMLSimpleParse, AnyVocabularyOfNamesReadsAlike)
+{
+    // Thousands of distinct names, more than a load keeps in its table; names
+    // of up to 16 bytes and longer, differing only in their last byte, and
+    // longer than any name kept. Each is read twice, so that the second time
+    // finds what the first one left.
+    QByteArray text = "<r>";
+    QStringList expected;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 0; i < 6000; ++i) {
+            const QByteArray stem = i % 3 == 0 ? "n" : i % 3 == 1 ? "name-of-twenty-bytes" : QByteArray(70, 'x');
+            const QByteArray name = stem + QByteArray::number(i);
+            text += "<" + name + " " + name + "=\"" + QByteArray::number(i) + "\" A" + name + "=\"v\"/>";
+            if (pass == 0)
+                expected << QString::fromLatin1(name);
+        }
+    }
+    text += "</r>";
+    for (const bool fromString : { false, true }) {
+        TXMLDoc doc;
+        if (fromString)
+            doc.LoadFromString(QString::fromLatin1(text));
+        else
+            doc.LoadFromBytes(text);
+        ASSERT_EQ(doc.ChildCount(), 2 * expected.size());
+        for (int k = 0; k < doc.ChildCount(); ++k) {
+            const TXMLDoc *e = doc.Child(k);
+            const QString &name = expected[k % expected.size()];
+            ASSERT_EQ(e->Name, name) << k;
+            ASSERT_EQ(e->Attributes.Count(), 2) << k;
+            ASSERT_EQ(e->Attributes.KeyAt(0), name) << k;
+            ASSERT_EQ(e->Attributes.KeyAt(1), u'a' + name) << k;
+            ASSERT_EQ(e->Attributes.ValueAt(0), QString::number(k % expected.size())) << k;
+        }
+    }
+}
+
+TEST(XMLSimpleParse, ReleasingATreeKeepsWhatLeftIt)
+{
+    // A loaded tree is released in bulk; what was copied or moved out of it,
+    // and what a builder changed in it, must come out right all the same.
+    auto doc = std::make_unique<TXMLDoc>();
+    QByteArray text = "<r>";
+    for (int i = 0; i < 3000; ++i)
+        text += "<e a=\"value " + QByteArray::number(i) + "\"><f b=\"x\">text " + QByteArray::number(i) + "</f></e>";
+    text += "</r>";
+    doc->LoadFromBytes(text);
+    ASSERT_EQ(doc->ChildCount(), 3000);
+    const QString copied = doc->Child(1500)->GetAttribute(u"a");
+    const QString copiedText = doc->Child(2999)->Child(0)->Text;
+    TXMLDocList moved;
+    moved.Add(doc->Child(10)->Child(0)); // moved to another owner
+    doc->Child(10)->Children.Clear();
+    doc->Child(20)->Text = QStringLiteral("changed");
+    doc->Child(21)->SetAttribute(QStringLiteral("new"), QStringLiteral("added"));
+    doc->Child(22)->AddElement(QStringLiteral("built"))->SetAttribute(QStringLiteral("c"), QStringLiteral("y"));
+    doc.reset();
+    EXPECT_EQ(copied, QStringLiteral("value 1500"));
+    EXPECT_EQ(copiedText, QStringLiteral("text 2999"));
+    ASSERT_EQ(moved.Count(), 1);
+    EXPECT_EQ(moved[0]->Text, QStringLiteral("text 10"));
+    EXPECT_EQ(moved[0]->GetAttribute(u"b"), QStringLiteral("x"));
+}
+
 TEST(XMLSimpleParse, HoistingMovesTheOnlyNodeIntoTheRoot)
 {
     TXMLDoc doc;
@@ -331,6 +395,10 @@ TEST(XMLSimpleParse, NamesAndLookupsIgnoreCase)
     EXPECT_EQ(doc.GetAttribute(u"цвеТ"), QStringLiteral("Синий"));
     EXPECT_FALSE(doc.HasAttribute(u"colour"));
     EXPECT_EQ(doc.GetAttribute(u"colour"), QString());
+    // The value where it is stored, without a copy; null when absent.
+    EXPECT_EQ(doc.FindAttribute(u"NAME"), &doc.Attributes.ValueAt(0));
+    EXPECT_EQ(doc.FindAttribute(u"цВЕТ"), &doc.Attributes.ValueAt(1));
+    EXPECT_EQ(doc.FindAttribute(u"colour"), nullptr);
 
     TXMLDoc comment;
     comment.Kind = nkComment;

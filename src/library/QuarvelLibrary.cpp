@@ -203,17 +203,25 @@ const TXMLDoc &LibraryRoot(const TXMLDoc &doc)
     return *only;
 }
 
-// Presence and value in one look-up (the names asked for are lower case, as stored).
-bool TryAttribute(const TXMLDoc &node, QStringView name, QString &value)
+// Presence and value in one look-up, without a copy of the name or the value
+// (the names asked for are lower case, as stored): null when absent.
+const QString *FindAttribute(const TXMLDoc &node, QStringView name)
 {
-    return node.Attributes.TryGetValue(name, value);
+    return node.Attributes.Find(name);
+}
+
+// A value only read or converted: empty when absent.
+QStringView AttributeView(const TXMLDoc &node, QStringView name)
+{
+    const QString *value = FindAttribute(node, name);
+    return value ? QStringView(*value) : QStringView();
 }
 
 // The caption attribute when present, else the name.
 QString CaptionOf(const TXMLDoc &node, const QString &name)
 {
-    QString caption;
-    return TryAttribute(node, u"caption", caption) ? AnsiText(caption) : name;
+    const QString *caption = FindAttribute(node, u"caption");
+    return caption ? AnsiText(*caption) : name;
 }
 
 QStringList SplitList(const QString &text)
@@ -359,18 +367,18 @@ int32_t TTagsLibrary::FindTag(QStringView name) const
 
 void TBins::LoadFrom(const TXMLDoc &node)
 {
-    const QString type = node.GetAttribute(u"values-type");
+    const QStringView type = AttributeView(node, u"values-type");
     const bool range = SameText(type, u"range");
     const bool byMin = SameText(type, u"min");
     ForEachChild(node, u"bin", [&](const TXMLDoc &bin) {
         TBin item;
         item.Name = bin.GetAttribute(u"name");
         if (range) {
-            const double low = StrToFloatAnySep(bin.GetAttribute(u"low"));
-            const double high = StrToFloatAnySep(bin.GetAttribute(u"high"));
+            const double low = StrToFloatAnySep(AttributeView(bin, u"low"));
+            const double high = StrToFloatAnySep(AttributeView(bin, u"high"));
             item.Flux = float((low + high) / 2);
         } else {
-            item.Flux = float(StrToFloatAnySep(bin.GetAttribute(u"value")));
+            item.Flux = float(StrToFloatAnySep(AttributeView(bin, u"value")));
         }
         Items.push_back(std::move(item));
     });
@@ -448,7 +456,7 @@ void TGroupLibrary::Load(const TXMLDoc &root)
         ForEachChild(groups, u"group", [this](const TXMLDoc &node) {
             auto group = std::make_unique<TGroup>();
             group->Name = node.GetAttribute(u"name");
-            const QString special = node.GetAttribute(u"special");
+            const QStringView special = AttributeView(node, u"special");
             if (SameText(special, u"news")) {
                 group->Special = TGroup::News;
                 group->Name = QStringLiteral("News");
@@ -756,7 +764,7 @@ void ReadSynonym(TLedData &led, const TXMLDoc &node)
 {
     const QString value = node.GetAttribute(u"value");
     led.Names.append(AnsiText(value));
-    for (const QString &role : node.GetAttribute(u"using-as").split(u' ', Qt::SkipEmptyParts)) {
+    for (const QStringView role : AttributeView(node, u"using-as").split(u' ', Qt::SkipEmptyParts)) {
         if (SameText(role, u"id"))
             led.Id = value;
         else if (SameText(role, u"full"))
@@ -768,27 +776,27 @@ void ReadSynonym(TLedData &led, const TXMLDoc &node)
 
 void ReadAdded(TLedData &led, const TXMLDoc &node)
 {
-    const QString value = node.GetAttribute(u"date");
+    const QStringView value = AttributeView(node, u"date");
     if (value.size() != 8)
         return;
     try {
-        const int year = StrToInt(QStringView(value).mid(4, 4));
-        const int month = StrToInt(QStringView(value).mid(2, 2));
-        const int day = StrToInt(QStringView(value).left(2));
+        const int year = StrToInt(value.mid(4, 4));
+        const int month = StrToInt(value.mid(2, 2));
+        const int day = StrToInt(value.left(2));
         led.AddedDate = EncodeDate(year, month, day);
     } catch (const EConvertError &error) {
-        DebugMessage(QStringLiteral("SetAddDate \"") + value + QStringLiteral("\": ") + error.Message());
+        DebugMessage(QStringLiteral("SetAddDate \"") + value.toString() + QStringLiteral("\": ") + error.Message());
     }
 }
 
 void ReadVoltageTemp(TLedData &led, const TXMLDoc &node)
 {
     led.CurveVoltageTemp = node.GetAttribute(u"filename");
-    const QString mode = node.GetAttribute(u"mode");
+    const QStringView mode = AttributeView(node, u"mode");
     if (SameText(mode, u"linear")) {
         led.VoltageTempMode = 1;
-        led.VoltageTempK = float(StrToFloatAnySep(node.GetAttribute(u"k")));
-        led.VoltageTempT = float(StrToFloatAnySep(node.GetAttribute(u"t")));
+        led.VoltageTempK = float(StrToFloatAnySep(AttributeView(node, u"k")));
+        led.VoltageTempT = float(StrToFloatAnySep(AttributeView(node, u"t")));
     } else if (SameText(mode, u"multiply")) {
         led.VoltageTempMode = 2;
     } else if (SameText(mode, u"add")) {
@@ -831,23 +839,22 @@ void ReadLedTags(TLedData &led, const TXMLDoc &node, const TTagsLibrary &tags)
 bool ReadKnownLimits(TLedData &led, const TXMLDoc &node)
 {
     double v = 0;
-    QString value;
-    const bool hasLowest = TryAttribute(node, u"lowest-known", value);
-    if (hasLowest) {
-        if (TryStrToFloatAnySep(value, v))
+    const QString *lowest = FindAttribute(node, u"lowest-known");
+    if (lowest) {
+        if (TryStrToFloatAnySep(*lowest, v))
             led.LowestKnown = float(v - 0.001);
-        else if (const TBin *bin = led.Bins->FindBin(value))
+        else if (const TBin *bin = led.Bins->FindBin(*lowest))
             led.LowestKnown = float(double(bin->Flux) - 0.001);
     }
-    const bool hasHighest = TryAttribute(node, u"highest-known", value);
-    if (hasHighest) {
+    const QString *highest = FindAttribute(node, u"highest-known");
+    if (highest) {
         // A number below the lower limit can only be a bin name.
-        if (TryStrToFloatAnySep(value, v) && v >= double(led.LowestKnown))
+        if (TryStrToFloatAnySep(*highest, v) && v >= double(led.LowestKnown))
             led.HighestKnown = float(v + 0.001);
-        else if (const TBin *bin = led.Bins->FindBin(value))
+        else if (const TBin *bin = led.Bins->FindBin(*highest))
             led.HighestKnown = float(double(bin->Flux) + 0.001);
     }
-    return hasLowest || hasHighest || node.GetAttribute(u"known") == u"all";
+    return lowest || highest || AttributeView(node, u"known") == u"all";
 }
 
 } // namespace
@@ -855,11 +862,10 @@ bool ReadKnownLimits(TLedData &led, const TXMLDoc &node)
 std::unique_ptr<TLedData> TQuarvelLibrary::ReadLed(const TXMLDoc &node)
 {
     auto led = std::make_unique<TLedData>();
-    QString source;
-    if (TryAttribute(node, u"copy-of", source)) {
-        const int index = LedLibrary.IndexOf(AnsiText(source), false);
+    if (const QString *source = FindAttribute(node, u"copy-of")) {
+        const int index = LedLibrary.IndexOf(AnsiText(*source), false);
         if (index < 0)
-            throw Exception(QStringLiteral("LED declared as ") + source + QStringLiteral(", but source not found"));
+            throw Exception(QStringLiteral("LED declared as ") + *source + QStringLiteral(", but source not found"));
         *led = *LedLibrary.Leds[size_t(index)];
         led->Names.clear();
     }
@@ -885,16 +891,16 @@ std::unique_ptr<TLedData> TQuarvelLibrary::ReadLed(const TXMLDoc &node)
             led->ColorBinsImages.append(AnsiText(child->GetAttribute(u"filename")));
             break;
         case TLedChild::FluxMultiplier:
-            led->FluxMultiplier = float(StrToFloatAnySep(child->GetAttribute(u"value")));
+            led->FluxMultiplier = float(StrToFloatAnySep(AttributeView(*child, u"value")));
             break;
         case TLedChild::BinningTemperature: {
-            const QString value = child->GetAttribute(u"value");
+            const QStringView value = AttributeView(*child, u"value");
             if (value != u"-")
                 led->BinningTemperature = float(StrToFloatAnySep(value));
             break;
         }
         case TLedChild::MaxReasonableCurrent: {
-            const QString value = child->GetAttribute(u"value");
+            const QStringView value = AttributeView(*child, u"value");
             if (value != u"-")
                 led->MaxReasonableCurrent = StrToIntDef(value, 0);
             break;
@@ -925,10 +931,10 @@ std::unique_ptr<TLedData> TQuarvelLibrary::ReadLed(const TXMLDoc &node)
 
 void TQuarvelLibrary::ReadBins(TLedData &led, const TXMLDoc &node)
 {
-    QString reference;
-    const bool isReference = TryAttribute(node, u"reference", reference);
+    const QString *reference = FindAttribute(node, u"reference");
+    const bool isReference = reference != nullptr;
     if (isReference) {
-        led.Bins = BinsLibrary.FindById(reference);
+        led.Bins = BinsLibrary.FindById(*reference);
         if (!led.Bins)
             throw Exception(led.Name + QStringLiteral(" - binning not found"));
     } else {

@@ -1,50 +1,24 @@
 #include "library/XMLSimpleParse.h"
 
 #include "app/FileTools.h"
+#include "library/XMLLoader.h"
+#include "library/XMLNodeArena.h"
+#include "library/XMLText.h"
 
 #include <QHash>
 
 #include <algorithm>
-#include <atomic>
-#include <cerrno>
-#include <charconv>
-#include <clocale>
-#include <cmath>
-#include <cstdlib>
 #include <cstring>
-#include <locale.h>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-#include <mutex>
-#include <string>
+#include <iterator>
 #include <utility>
+#include <vector>
 
-namespace {
+using namespace XMLDetail;
 
 // ---------------------------------------------------------------------------
-// Text helpers
+// Text rules
 
-// Unicode simple case folding of one code point; the one rule behind every
-// case-insensitive comparison here, so that the dictionary's hash index and its
-// linear comparison always agree.
-inline char32_t Fold(char32_t c)
-{
-    if (c < 0x80)
-        return (c >= 'A' && c <= 'Z') ? c + 32 : c;
-    return QChar::toCaseFolded(c);
-}
-
-// Next code point of s at i (a lone surrogate stands for itself).
-inline char32_t NextCodePoint(QStringView s, qsizetype &i)
-{
-    const char16_t c = s[i++].unicode();
-    if (QChar::isHighSurrogate(c) && i < s.size() && QChar::isLowSurrogate(s[i].unicode()))
-        return QChar::surrogateToUcs4(c, s[i++].unicode());
-    return c;
-}
-
-bool SameTextW(QStringView a, QStringView b)
+bool XMLDetail::SameTextW(QStringView a, QStringView b)
 {
     if (a.size() == b.size() && a.data() == b.data())
         return true; // the same characters, as shared names are
@@ -68,7 +42,7 @@ bool SameTextW(QStringView a, QStringView b)
     return i == a.size() && j == b.size();
 }
 
-QString FoldKey(QStringView s)
+QString XMLDetail::FoldKey(QStringView s)
 {
     QString key;
     key.reserve(s.size());
@@ -85,17 +59,7 @@ QString FoldKey(QStringView s)
     return key;
 }
 
-// Characters up to U+0020 removed at both ends.
-QStringView TrimW(QStringView s)
-{
-    qsizetype b = 0;
-    qsizetype e = s.size();
-    while (b < e && s[b].unicode() <= 0x20)
-        ++b;
-    while (e > b && s[e - 1].unicode() <= 0x20)
-        --e;
-    return s.sliced(b, e - b);
-}
+namespace {
 
 const QString LineBreak = QStringLiteral("\n\r");
 
@@ -103,100 +67,6 @@ const QString LineBreak = QStringLiteral("\n\r");
 
 // ---------------------------------------------------------------------------
 // Node memory
-
-// Bump allocation in growing blocks. Every node allocated holds a reference, as
-// does the loader while it runs; the blocks go with the last reference.
-class TXMLNodeArena
-{
-public:
-    // Enough for nodes and strings; more would only pad every node.
-    static constexpr size_t Alignment = 8;
-
-    void *Allocate(size_t size)
-    {
-        size = (size + Alignment - 1) & ~(Alignment - 1);
-        if (size_t(FEnd - FNext) < size)
-            NewBlock(size);
-        void *result = FNext;
-        FNext += size;
-        ++FUncommitted;
-        return result;
-    }
-
-    // Memory that holds no reference: for what is only used while objects of
-    // the arena that it refers to exist.
-    void *AllocateUnreferenced(size_t size)
-    {
-        void *result = Allocate(size);
-        --FUncommitted;
-        return result;
-    }
-
-    // The free memory at the top of the current block, where the next
-    // allocation will be: objects may be built there before they are allocated.
-    char *Top() const { return FNext; }
-    size_t Room() const { return size_t(FEnd - FNext); }
-    // Moves the top to a new block with at least size bytes free.
-    char *MoveTop(size_t size)
-    {
-        NewBlock(size);
-        return FNext;
-    }
-
-    // An allocation whose object was never made: it holds no reference.
-    void Unallocate() noexcept { --FUncommitted; }
-
-    // The loader counts its allocations plainly and turns them into references
-    // once, before any of them can be released.
-    void Commit() noexcept
-    {
-        FRefs.fetch_add(FUncommitted, std::memory_order_relaxed);
-        FUncommitted = 0;
-    }
-
-    void Release() noexcept
-    {
-        if (FRefs.fetch_sub(1, std::memory_order_acq_rel) == 1)
-            delete this;
-    }
-
-private:
-    void NewBlock(size_t size)
-    {
-        FBlockSize = std::min<size_t>(FBlockSize * 2, MaxBlockSize);
-        const size_t blockSize = std::max(FBlockSize, size);
-        char *block = static_cast<char *>(::operator new(blockSize));
-        FBlocks.push_back(block);
-        FNext = block;
-        FEnd = block + blockSize;
-    }
-
-    ~TXMLNodeArena()
-    {
-        for (char *block : FBlocks)
-            ::operator delete(block);
-    }
-
-    static constexpr size_t MaxBlockSize = 1024 * 1024;
-
-    std::atomic<size_t> FRefs { 1 };
-    size_t FUncommitted = 0;
-    std::vector<char *> FBlocks;
-    char *FNext = nullptr;
-    char *FEnd = nullptr;
-    size_t FBlockSize = 8 * 1024;
-};
-
-namespace {
-
-// In front of every node: where its memory came from (null: the heap).
-struct TNodeHeader
-{
-    TXMLNodeArena *Arena;
-};
-static_assert(sizeof(TNodeHeader) % alignof(TXMLDoc) == 0 && alignof(TXMLDoc) <= TXMLNodeArena::Alignment);
-
-} // namespace
 
 void *TXMLDoc::operator new(size_t size)
 {
@@ -228,134 +98,8 @@ void TXMLDoc::operator delete(void *, TXMLNodeArena *arena) noexcept
     arena->Unallocate();
 }
 
-// The attributes of the tag being read, with the case-free identities of their
-// names. They are built at the top of the node arena, where the node's
-// dictionary is then allocated over them: a finished set costs no copy. Qt's
-// strings may be moved by copying their bytes, so the rare set that outgrows
-// its block moves to the next one with one copy and no destructor calls.
-class TAttributeBuffer
-{
-public:
-    static_assert(QTypeInfo<QString>::isRelocatable);
-    static_assert(sizeof(TKeyValue) % TXMLNodeArena::Alignment == 0); // allocated where built
-
-    explicit TAttributeBuffer(TXMLNodeArena *arena)
-        : FArena(arena)
-    { }
-    ~TAttributeBuffer()
-    {
-        Clear();
-        delete[] FIds;
-    }
-    TAttributeBuffer(const TAttributeBuffer &) = delete;
-    TAttributeBuffer &operator=(const TAttributeBuffer &) = delete;
-
-    int Count() const { return FCount; }
-    TKeyValue &Pair(int index) { return FPairs[index]; }
-    const void *Id(int index) const { return FIds[index]; }
-
-    void Append(const QString &key, const void *id, QString &&value)
-    {
-        Emplace(key, id, [&] { return std::move(value); });
-    }
-
-    // Append with the value made where it is stored, without a move.
-    template<class TMake> void Emplace(const QString &key, const void *id, TMake makeValue)
-    {
-        if (FCount == 0)
-            FPairs = reinterpret_cast<TKeyValue *>(FArena->Top());
-        if (size_t(FCount + 1) * sizeof(TKeyValue) > FArena->Room()) [[unlikely]]
-            MoveToNewBlock();
-        if (FCount == FIdCapacity) [[unlikely]]
-            GrowIds();
-        new (FPairs + FCount) TKeyValue { key, makeValue() };
-        FIds[FCount] = id;
-        ++FCount;
-    }
-
-    // Allocates the attributes where they were built and forgets them.
-    TKeyValue *Detach() noexcept
-    {
-        auto *data = static_cast<TKeyValue *>(FArena->Allocate(size_t(FCount) * sizeof(TKeyValue)));
-        Q_ASSERT(data == FPairs);
-        FCount = 0;
-        return data;
-    }
-
-    // Destroys what an interrupted tag left; done before the arena may go.
-    void Clear() noexcept
-    {
-        std::destroy_n(FPairs, FCount);
-        FCount = 0;
-    }
-
-private:
-    Q_NEVER_INLINE void MoveToNewBlock()
-    {
-        const size_t size = size_t(std::max(8, FCount * 2)) * sizeof(TKeyValue);
-        auto *pairs = reinterpret_cast<TKeyValue *>(FArena->MoveTop(size));
-        if (FCount > 0)
-            std::memcpy(static_cast<void *>(pairs), FPairs, size_t(FCount) * sizeof(TKeyValue));
-        FPairs = pairs;
-    }
-
-    Q_NEVER_INLINE void GrowIds()
-    {
-        const int capacity = std::max(16, FIdCapacity * 2);
-        auto *ids = new const void *[size_t(capacity)];
-        std::copy_n(FIds, FCount, ids);
-        delete[] FIds;
-        FIds = ids;
-        FIdCapacity = capacity;
-    }
-
-    TXMLNodeArena *FArena;
-    TKeyValue *FPairs = nullptr;
-    const void **FIds = nullptr;
-    int FCount = 0;
-    int FIdCapacity = 0;
-};
-
-// What the loader does inside the tree's classes.
-class TXMLLoader
-{
-public:
-    // Hands the attributes collected for one tag to the node's dictionary, in
-    // arena memory of exactly their size, and empties the collection.
-    static void AdoptAttributes(TSimpleDictionary &target, TAttributeBuffer &collected, TXMLNodeArena *arena)
-    {
-        const int count = collected.Count();
-        if (count == 0)
-            return;
-        target.FData = collected.Detach();
-        target.FCount = target.FCapacity = count;
-        target.FArena = arena;
-    }
-
-    // Hands the children collected for an element to its list, in arena memory
-    // of exactly their size when the list has no memory of its own. The list
-    // needs it only while it holds nodes, which keep the arena.
-    static void AdoptChildren(TXMLDocList &target, TXMLDoc *const *nodes, int count, TXMLNodeArena *arena)
-    {
-        if (count == 0)
-            return;
-        if (target.FCount != 0 || target.FCapacity != 0) {
-            target.AddRange(nodes, count);
-            return;
-        }
-        auto *items = static_cast<TXMLDoc **>(arena->AllocateUnreferenced(size_t(count) * sizeof(TXMLDoc *)));
-        std::copy_n(nodes, count, items);
-        target.FItems = items;
-        target.FCount = count;
-    }
-};
-
 // ---------------------------------------------------------------------------
 // TSimpleDictionary
-
-// Large attribute sets (hostile input) would make every insertion a linear scan;
-// past this size a hash of the folded keys keeps loading linear.
-constexpr int HashIndexThreshold = 16;
 
 struct TSimpleDictionary::THashIndex
 {
@@ -443,6 +187,12 @@ bool TSimpleDictionary::TryGetValue(QStringView key, QString &value) const
     return true;
 }
 
+const QString *TSimpleDictionary::Find(QStringView key) const
+{
+    const int index = IndexOfKey(key);
+    return index < 0 ? nullptr : &FData[index].Value;
+}
+
 void TSimpleDictionary::Clear()
 {
     FreeStorage();
@@ -507,1303 +257,123 @@ void TXMLDocList::Clear()
     FCount = 0;
 }
 
-void TXMLDocList::DestroyAll()
-{
-    // Without recursion: a deeply nested tree must not exhaust the stack.
-    std::vector<TXMLDoc *> pending(FItems, FItems + FCount);
-    FCount = 0;
-    while (!pending.empty()) {
-        TXMLDoc *node = pending.back();
-        pending.pop_back();
-        TXMLDocList &children = node->Children;
-        pending.insert(pending.end(), children.FItems, children.FItems + children.FCount);
-        children.FCount = 0;
-        delete node;
-    }
-}
-
-// ---------------------------------------------------------------------------
-// Entities and numbers
-
-namespace {
-
-// The reference XMLEncode writes for a character, or an empty view.
-QStringView Reference(QChar c)
-{
-    switch (c.unicode()) {
-    case u'&':
-        return u"&amp;";
-    case u'<':
-        return u"&lt;";
-    case u'>':
-        return u"&gt;";
-    case u'"':
-        return u"&quot;";
-    case u'\'':
-        return u"&apos;";
-    default:
-        return {};
-    }
-}
-
-} // namespace
-
-QString XMLEncode(QStringView text)
-{
-    qsizetype extra = 0;
-    for (const QChar c : text)
-        extra += Reference(c).size();
-    if (extra == 0)
-        return text.toString();
-    QString out;
-    out.reserve(text.size() + extra);
-    for (const QChar c : text) {
-        const QStringView reference = Reference(c);
-        if (reference.isEmpty())
-            out += c;
-        else
-            out += reference;
-    }
-    return out;
-}
-
-namespace {
-
-struct TEntity
-{
-    QStringView Name; // including "&" and ";"
-    QChar Char;
-};
-
-constexpr TEntity Entities[] = {
-    { u"&amp;", u'&' },
-    { u"&lt;", u'<' },
-    { u"&gt;", u'>' },
-    { u"&quot;", u'"' },
-    { u"&apos;", u'\'' },
-};
-
-// Whether text is the (lower-case ASCII) name without regard to case. ASCII
-// text is compared here; other characters may fold to ASCII letters, as Qt's
-// comparison decides.
-bool SameEntityName(QStringView text, QStringView name)
-{
-    for (qsizetype k = 0; k < text.size(); ++k) {
-        char16_t c = text[k].unicode();
-        if (c >= 0x80)
-            return text.compare(name, Qt::CaseInsensitive) == 0;
-        if (c >= 'A' && c <= 'Z')
-            c += 32;
-        if (c != name[k].unicode())
-            return false;
-    }
-    return true;
-}
-
-// Decodes the references in s[0, n) in place (the result is never longer) and
-// returns the new length.
-qsizetype DecodeInPlace(char16_t *s, qsizetype n)
-{
-    const QStringView text(s, n);
-    qsizetype out = 0;
-    qsizetype i = 0;
-    while (i < n) {
-        if (s[i] != u'&') {
-            s[out++] = s[i++];
-            continue;
-        }
-        qsizetype length = 1;
-        QChar decoded = u'&';
-        for (const TEntity &e : Entities) {
-            if (n - i >= e.Name.size() && SameEntityName(text.sliced(i, e.Name.size()), e.Name)) {
-                decoded = e.Char;
-                length = e.Name.size();
-                break;
-            }
-        }
-        s[out++] = decoded.unicode();
-        i += length;
-    }
-    return out;
-}
-
-} // namespace
-
-QString XMLDecode(QStringView text)
-{
-    QString out = text.toString();
-    if (text.contains(u'&'))
-        out.truncate(DecodeInPlace(reinterpret_cast<char16_t *>(out.data()), out.size()));
-    return out;
-}
-
-QString XMLFloatToStr(double value)
-{
-    if (std::isnan(value))
-        return QStringLiteral("NAN");
-    if (std::isinf(value))
-        return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
-    if (value == 0)
-        return QStringLiteral("0");
-
-    // 15 significant digits, rounded, in scientific form: d.dddddddddddddde[+-]x
-    char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14);
-    const char *e = std::find(buf, res.ptr, 'e');
-    int exponent = 0;
-    std::from_chars(e + 1 + (e[1] == '+'), res.ptr, exponent);
-    std::string digits;
-    for (const char *p = buf; p < e; ++p) {
-        if (*p != '.')
-            digits += *p;
-    }
-    while (digits.size() > 1 && digits.back() == '0')
-        digits.pop_back();
-
-    std::string out = value < 0 ? "-" : "";
-    if (exponent >= -4 && exponent < 15) {
-        if (exponent >= 0) {
-            const size_t intDigits = size_t(exponent) + 1;
-            if (digits.size() <= intDigits) {
-                out += digits;
-                out.append(intDigits - digits.size(), '0');
-            } else {
-                out += digits.substr(0, intDigits);
-                out += '.';
-                out += digits.substr(intDigits);
-            }
-        } else {
-            out += "0.";
-            out.append(size_t(-exponent - 1), '0');
-            out += digits;
-        }
-    } else {
-        out += digits[0];
-        if (digits.size() > 1) {
-            out += '.';
-            out += digits.substr(1);
-        }
-        out += 'E';
-        if (exponent < 0)
-            out += '-';
-        char exp[16];
-        std::snprintf(exp, sizeof exp, "%03d", std::abs(exponent));
-        out += exp;
-    }
-    return QString::fromLatin1(out.data(), qsizetype(out.size()));
-}
-
-bool TryXMLStrToFloat(QStringView text, double &value)
-{
-    // Surrounding spaces are allowed, as the platform's own conversion allows.
-    qsizetype b = 0;
-    qsizetype e = text.size();
-    while (b < e && text[b] == u' ')
-        ++b;
-    while (e > b && text[e - 1] == u' ')
-        --e;
-    if (e - b > 4096)
-        return false;
-
-    std::string buf;
-    buf.reserve(size_t(e - b));
-    qsizetype i = b;
-    auto peek = [&]() -> char16_t { return i < e ? text[i].unicode() : 0; };
-    auto isDigit = [](char16_t c) { return c >= '0' && c <= '9'; };
-
-    if (peek() == '+' || peek() == '-')
-        buf += char(text[i++].unicode());
-    int mantissaDigits = 0;
-    while (isDigit(peek())) {
-        buf += char(text[i++].unicode());
-        ++mantissaDigits;
-    }
-    if (peek() == '.' || peek() == ',') {
-        buf += '.';
-        ++i;
-        while (isDigit(peek())) {
-            buf += char(text[i++].unicode());
-            ++mantissaDigits;
-        }
-    }
-    if (mantissaDigits == 0)
-        return false;
-    if (peek() == 'e' || peek() == 'E') {
-        buf += 'e';
-        ++i;
-        if (peek() == '+' || peek() == '-')
-            buf += char(text[i++].unicode());
-        if (!isDigit(peek()))
-            return false;
-        while (isDigit(peek()))
-            buf += char(text[i++].unicode());
-    }
-    if (i != e)
-        return false;
-
-    // The process locale may use "," (Qt sets it from the environment): convert
-    // in the C locale.
-    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));
-    errno = 0;
-    const double result = strtod_l(buf.c_str(), nullptr, cLocale);
-    if (errno == ERANGE && std::isinf(result))
-        return false; // overflow; an underflow reads as the tiny value or zero
-    value = result;
-    return true;
-}
-
-double XMLStrToFloat(QStringView text)
-{
-    double value = 0;
-    if (!TryXMLStrToFloat(text, value))
-        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
-    return value;
-}
-
-namespace {
-
-bool TryStrToInt32(QStringView text, int32_t &value)
-{
-    qsizetype i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
-        negative = text[i++] == u'-';
-    if (i == text.size())
-        return false;
-    int64_t result = 0;
-    for (; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < '0' || c > '9')
-            return false;
-        result = result * 10 + (c - '0');
-        if (result > int64_t(INT32_MAX) + 1)
-            return false;
-    }
-    if (negative)
-        result = -result;
-    if (result > INT32_MAX || result < INT32_MIN)
-        return false;
-    value = int32_t(result);
-    return true;
-}
-
-// ---------------------------------------------------------------------------
-// The parser
-//
-// It runs either on UTF-16 text or straight on UTF-8 bytes. Every character the
-// rules look at is ASCII (or U+00A0 among the blanks), and in UTF-8 an ASCII
-// byte is never part of a longer sequence, so both give the same tree; the byte
-// form saves decoding and holding a second copy of a large file.
-
-#if defined(__SSE2__)
-// A bit for each of the 64 characters at p that equals c.
-inline uint64_t Mask64(const char16_t *p, char c)
-{
-    const __m128i v = _mm_set1_epi16(c);
-    uint64_t mask = 0;
-    for (int k = 0; k < 4; ++k) {
-        const __m128i low = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * k)), v);
-        const __m128i high = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * k + 8)), v);
-        mask |= uint64_t(unsigned(_mm_movemask_epi8(_mm_packs_epi16(low, high)))) << (16 * k);
-    }
-    return mask;
-}
-#endif
-
-// Room a widened text needs beyond its length: a decoder may write one more
-// character, the vector loop up to fifteen.
-constexpr qsizetype WidenRoom = 16;
-
-struct TUtf16Units
-{
-    using Unit = char16_t;
-
-    static QString Make(const Unit *p, qsizetype n) { return QString(reinterpret_cast<const QChar *>(p), n); }
-
-    // The characters of n units written at out, which has room for
-    // n + WidenRoom; readable units may be read from p (at least n). Returns the
-    // end of what was written and tells whether it holds an "&".
-    static char16_t *Widen(const Unit *p, qsizetype n, qsizetype, char16_t *out, bool &ampersand)
-    {
-        std::memcpy(out, p, size_t(n) * sizeof(Unit));
-        ampersand = QStringView(p, n).contains(u'&');
-        return out + n;
-    }
-
-    static qsizetype Find(const Unit *p, qsizetype n, char c)
-    {
-        return QStringView(p, n).indexOf(QChar::fromLatin1(c));
-    }
-
-    // Length of the blank at p (LF, CR, space, TAB or U+00A0), 0 when none.
-    static qsizetype Blank(const Unit *p, qsizetype)
-    {
-        const Unit c = *p;
-        return c == u'\n' || c == u'\r' || c == u' ' || c == 0x00A0 || c == u'\t' ? 1 : 0;
-    }
-
-    // Whether the text has at least two UTF-16 characters.
-    static bool TwoCharacters(const Unit *, qsizetype n) { return n >= 2; }
-};
-
-struct TUtf8Units
-{
-    using Unit = unsigned char;
-
-    static QString Make(const Unit *p, qsizetype n)
-    {
-        QString text(n + WidenRoom, Qt::Uninitialized);
-        auto *out = reinterpret_cast<char16_t *>(text.data());
-        bool ampersand = false;
-        text.truncate(Widen(p, n, n, out, ampersand) - out);
-        return text;
-    }
-
-    static char16_t *Widen(const Unit *p, qsizetype n, qsizetype readable, char16_t *out, bool &ampersand)
-    {
-        // Most text in these files is ASCII: widen it directly.
-        qsizetype i = 0;
-        unsigned seen = 0;
-        bool amp = false;
-#if defined(__SSE2__)
-        // Sixteen at a time while the bytes may be read; the room beyond n
-        // takes what the last block writes past the end.
-        unsigned high = 0;
-        unsigned amps = 0;
-        const __m128i zero = _mm_setzero_si128();
-        for (; i < n && i + 16 <= readable; i += 16) {
-            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
-            const unsigned valid = n - i >= 16 ? 0xFFFFu : (1u << (n - i)) - 1;
-            high |= unsigned(_mm_movemask_epi8(chunk)) & valid;
-            amps |= unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('&')))) & valid;
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_unpacklo_epi8(chunk, zero));
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i + 8), _mm_unpackhi_epi8(chunk, zero));
-        }
-        seen = high ? 0x80 : 0;
-        amp = amps != 0;
-#endif
-        for (; i < n; ++i) {
-            seen |= p[i];
-            amp |= p[i] == '&';
-            out[i] = char16_t(p[i]);
-        }
-        ampersand = amp;
-        if (seen < 0x80)
-            return out + n;
-        // Two-byte sequences (Cyrillic) decoded here; from the first other
-        // byte above ASCII on, the full decoder takes over. ASCII is already
-        // in place.
-        qsizetype k = 0;
-        while (p[k] < 0x80)
-            ++k;
-        char16_t *o = out + k;
-        while (k < n) {
-            const unsigned c = p[k];
-            if (c < 0x80) {
-                *o++ = char16_t(c);
-                ++k;
-            } else if (c >= 0xC2 && c <= 0xDF && k + 1 < n && (p[k + 1] & 0xC0) == 0x80) {
-                *o++ = char16_t(((c & 0x1F) << 6) | (p[k + 1] & 0x3F));
-                k += 2;
-            } else {
-                QChar *end = Utf8BytesToBuffer(
-                    QByteArrayView(reinterpret_cast<const char *>(p + k), n - k), reinterpret_cast<QChar *>(o));
-                return reinterpret_cast<char16_t *>(end);
-            }
-        }
-        return o;
-    }
-
-    static qsizetype Find(const Unit *p, qsizetype n, char c)
-    {
-        const void *hit = std::memchr(p, c, size_t(n));
-        return hit ? static_cast<const Unit *>(hit) - p : -1;
-    }
-
-    static qsizetype Blank(const Unit *p, qsizetype n)
-    {
-        const Unit c = *p;
-        if (c == '\n' || c == '\r' || c == ' ' || c == '\t')
-            return 1;
-        return c == 0xC2 && n >= 2 && p[1] == 0xA0 ? 2 : 0;
-    }
-
-    static bool TwoCharacters(const Unit *p, qsizetype n)
-    {
-        // A character takes at most four bytes (a bad byte decodes on its own).
-        if (n >= 8)
-            return true;
-        return n >= 2 && Make(p, n).size() >= 2;
-    }
-};
-
-// Characters up to U+0020 removed at both ends of [begin, end).
-template<class Unit> void TrimRange(const Unit *t, qsizetype &begin, qsizetype &end)
-{
-    while (begin < end && unsigned(t[begin]) <= 0x20)
-        ++begin;
-    while (end > begin && unsigned(t[end - 1]) <= 0x20)
-        --end;
-}
-
-// The strings of one load (attribute values, texts, comments) are cut from
-// large blocks, each string a reference to its block, instead of one allocation
-// each. They behave as any string: a copy shares the block, a change detaches,
-// and a block is freed with the last string cut from it (one string that
-// survives keeps its block). A block is charged with more references than it
-// can have strings while the load cuts from it, and the unused ones are given
-// back when it is done, so that cutting a string needs no atomic operation.
-class TStringStore
+// Frees whole subtrees in bulk. Node by node, a loaded tree would give back one
+// reference per string to its string block and two per node to its pool, each
+// an atomic operation; here the references of a run of strings that share a
+// block (as a load's strings do, in document order) are given back at once,
+// and those of the pool once per subtree. What a node owns is released as its
+// destructor would, without running it.
+class TXMLBulkRelease
 {
 public:
-    explicit TStringStore(qsizetype inputSize)
-        : FFirstBlock(std::clamp<qsizetype>(inputSize + 64, 256, BlockChars))
-    { }
-    ~TStringStore() { Retire(); }
-    TStringStore(const TStringStore &) = delete;
-    TStringStore &operator=(const TStringStore &) = delete;
-
-    // Text of units, with its entity references decoded when asked.
-    template<class Units>
-    QString Make(const typename Units::Unit *p, qsizetype n, qsizetype readable, bool decode)
+    TXMLBulkRelease() = default;
+    ~TXMLBulkRelease()
     {
-        // The terminating zero every string carries fits in the widening room.
-        char16_t *out = Reserve(n + WidenRoom);
-        bool ampersand = false;
-        qsizetype size = Units::Widen(p, n, readable, out, ampersand) - out;
-        if (decode && ampersand)
-            size = DecodeInPlace(out, size);
-        return Finish(size);
+        FlushStrings();
+        if (FArena)
+            FArena->Release(FArenaRefs);
+    }
+    TXMLBulkRelease(const TXMLBulkRelease &) = delete;
+    TXMLBulkRelease &operator=(const TXMLBulkRelease &) = delete;
+
+    // Without recursion: a deeply nested tree must not exhaust the stack. In
+    // document order, the order a load allocated the nodes in, so that memory
+    // is read forwards; the next node is fetched while this one is freed.
+    void DestroyChildren(TXMLDocList &list)
+    {
+        std::vector<TXMLDoc *> pending(
+            std::make_reverse_iterator(list.FItems + list.FCount), std::make_reverse_iterator(list.FItems));
+        list.FCount = 0;
+        while (!pending.empty()) {
+            TXMLDoc *node = pending.back();
+            pending.pop_back();
+            // A load lays its nodes out in this order: the memory just ahead
+            // is what comes next.
+            for (int line = 4; line < 8; ++line)
+                __builtin_prefetch(reinterpret_cast<char *>(node) + 64 * line);
+            TXMLDocList &children = node->Children;
+            for (int i = children.FCount - 1; i >= 0; --i) {
+                TXMLDoc *child = children.FItems[i];
+                // The node and what a load puts right after it: its attributes.
+                const char *memory = reinterpret_cast<char *>(child) - sizeof(TNodeHeader);
+                for (int line = 0; line < 4; ++line)
+                    __builtin_prefetch(memory + 64 * line);
+                pending.push_back(child);
+            }
+            Destroy(node);
+        }
     }
 
 private:
-    static constexpr qsizetype BlockChars = 32 * 1024;
-    static constexpr qsizetype LargeChars = BlockChars / 8; // larger strings get their own allocation
-
-    char16_t *Reserve(qsizetype room)
+    void Destroy(TXMLDoc *node)
     {
-        if (room > LargeChars) [[unlikely]]
-            return ReserveLarge(room);
-        if (FEnd - FNext < room) [[unlikely]]
-            NewBlock(std::max(FBlock ? BlockChars : FFirstBlock, room));
-        return FNext;
-    }
-
-    // Out of line, so that the common case above stays small enough to inline.
-    Q_NEVER_INLINE char16_t *ReserveLarge(qsizetype room)
-    {
-        FLarge = QString(room, Qt::Uninitialized);
-        return reinterpret_cast<char16_t *>(FLarge.data());
-    }
-
-    QString Finish(qsizetype size)
-    {
-        if (!FLarge.isNull()) {
-            FLarge.truncate(size);
-            return std::exchange(FLarge, QString());
+        String(node->Name);
+        String(node->Text);
+        TSimpleDictionary &attributes = node->Attributes;
+        for (int i = 0; i < attributes.FCount; ++i) {
+            String(attributes.FData[i].Key);
+            String(attributes.FData[i].Value);
         }
-        FNext[size] = 0;
-        QString text(QStringPrivate(FBlock, FNext, size));
-        FNext += size + 1;
-        ++FCut;
-        return text;
+        if (attributes.FArena)
+            Arena(attributes.FArena);
+        else
+            ::operator delete(attributes.FData);
+        attributes.FIndex.reset();
+        if (node->Children.FCapacity > 0)
+            ::operator delete(node->Children.FItems);
+        TNodeHeader *header = reinterpret_cast<TNodeHeader *>(node) - 1;
+        if (header->Arena)
+            Arena(header->Arena);
+        else
+            ::operator delete(header);
     }
 
-    void NewBlock(qsizetype chars)
+    void String(QString &text)
     {
-        Retire();
-        auto [block, data] = QTypedArrayData<char16_t>::allocate(chars);
+        QArrayData *block = text.data_ptr().d_ptr();
         if (!block)
-            throw std::bad_alloc();
-        // Every string takes at least one character (its terminating zero).
-        FCharge = int(chars) + 1;
-        block->ref_.storeRelaxed(FCharge);
-        FBlock = block;
-        FNext = data;
-        FEnd = data + chars;
+            return; // raw or empty: nothing to give back
+        if (block != FBlock) {
+            FlushStrings();
+            FBlock = block;
+        }
+        ++FStrings;
     }
 
-    // Gives back the references no string took; the block goes when no string
-    // holds one.
-    void Retire() noexcept
+    void FlushStrings() noexcept
     {
-        if (!FBlock)
-            return;
-        const int unused = FCharge - FCut;
-        if (FBlock->ref_.fetchAndAddOrdered(-unused) == unused)
+        if (FBlock && FBlock->ref_.fetchAndAddOrdered(-FStrings) == FStrings)
             QTypedArrayData<char16_t>::deallocate(FBlock);
         FBlock = nullptr;
-        FNext = FEnd = nullptr;
-        FCut = 0;
+        FStrings = 0;
     }
 
-    qsizetype FFirstBlock;
-    // FBlock and FNext kept apart: adjacent, the compiler reads the pair for a
-    // string with one wide load just after FNext's store, which stalls.
-    char16_t *FNext = nullptr;
-    char16_t *FEnd = nullptr;
-    QTypedArrayData<char16_t> *FBlock = nullptr;
-    int FCharge = 0;
-    int FCut = 0;
-    QString FLarge;
+    void Arena(TXMLNodeArena *arena)
+    {
+        if (arena != FArena) {
+            if (FArena)
+                FArena->Release(FArenaRefs);
+            FArena = arena;
+            FArenaRefs = 0;
+        }
+        ++FArenaRefs;
+    }
+
+    QArrayData *FBlock = nullptr;
+    int FStrings = 0;
+    TXMLNodeArena *FArena = nullptr;
+    size_t FArenaRefs = 0;
 };
 
-// Element and attribute names are a small vocabulary used again and again, in
-// every file. They are kept once for the process in storage that is never
-// freed, and handed out as raw-data strings, whose copies share the characters
-// without reference counting. The storage is bounded; names beyond it are
-// ordinary strings.
-// A name as the loader hands it out: its text, and an identity shared by all
-// names equal without regard to case (null when the name was not kept).
-struct TName
+void TXMLDocList::DestroyAll()
 {
-    QString Text;
-    const void *FoldId = nullptr;
-};
-
-class TNameInterner
-{
-public:
-    // Element and attribute names.
-    static TNameInterner &Instance()
-    {
-        static TNameInterner *interner = new TNameInterner; // lives as long as the names
-        return *interner;
-    }
-
-    TName Intern(const QString &name)
-    {
-        if (name.isEmpty() || name.size() > MaxNameLength)
-            return { name, nullptr };
-        std::lock_guard<std::mutex> lock(FLock);
-        const auto it = FNames.constFind(name);
-        if (it != FNames.cend())
-            return *it;
-        const QString folded = FoldKey(name);
-        if (FTotal + size_t(name.size() + folded.size()) > MaxTotal)
-            return { name, nullptr };
-        TName interned { Keep(name), nullptr };
-        const auto fold = FFolds.constFind(folded);
-        interned.FoldId = (fold != FFolds.cend() ? *fold : *FFolds.insert(Keep(folded), Keep(folded))).constData();
-        FNames.insert(interned.Text, interned);
-        return interned;
-    }
-
-private:
-    static constexpr qsizetype MaxNameLength = 64;
-    static constexpr size_t MaxTotal = 1 << 20;
-
-    QString Keep(const QString &text)
-    {
-        FTotal += size_t(text.size());
-        auto *chars = new QChar[size_t(text.size())];
-        std::copy(text.cbegin(), text.cend(), chars);
-        return QString::fromRawData(chars, text.size());
-    }
-
-    std::mutex FLock;
-    QHash<QString, TName> FNames;
-    QHash<QString, QString> FFolds;
-    size_t FTotal = 0;
-};
-
-// The raw text of a short name as two words, the bytes past it zero: equal
-// words are equal text.
-struct TRawName
-{
-    uint64_t Words[2] = { 0, 0 };
-    qsizetype Length = -1; // in units; -1 when the name is too long to hold
-};
-
-// The attribute names an element of one name had the last time, as raw text:
-// elements of one name mostly repeat the same attributes in the same order, and
-// a name that matches its prediction needs no lookup and no duplicate check.
-// Every name predicted is kept (has a case-free identity), and the identities
-// differ from each other.
-template<class Unit> struct TAttributeTemplate
-{
-    static constexpr int Capacity = 8;
-    static constexpr qsizetype MaxLength = 16 / sizeof(Unit);
-
-    struct TEntry
-    {
-        uint64_t Words[2];
-        uint64_t Keep[2]; // masks that keep the name's bytes of 16
-        qsizetype Length;
-        TName Name;
-    };
-
-    // Whether the text at p, with room units left in the tag and readable in
-    // the text, is the name of entry index followed by "=".
-    bool Matches(int index, const Unit *p, qsizetype room, qsizetype readable) const
-    {
-        const TEntry &e = Entries[index];
-        if (readable < MaxLength || room <= e.Length)
-            return false;
-        uint64_t words[2];
-        std::memcpy(words, p, 16);
-        return (words[0] & e.Keep[0]) == e.Words[0] && (words[1] & e.Keep[1]) == e.Words[1] && p[e.Length] == '=';
-    }
-
-    TEntry Entries[Capacity];
-    int Count = 0;
-};
-
-// Masks keeping the first k bytes of a little-endian word.
-inline uint64_t KeepBytes(size_t k)
-{
-    return k >= 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * k)) - 1;
-}
-
-// A small direct-mapped cache from the raw text of a name to its string: the
-// same names repeat throughout a file, and a hit saves a conversion.
-template<class Units> class TNameCache
-{
-public:
-    using Unit = typename Units::Unit;
-    enum TKind { ElementName, AttributeName };
-
-    struct TSlot
-    {
-        qsizetype Length = -1;
-        uint64_t Words[2] = { 0, 0 };
-        const Unit *Raw = nullptr;
-        TName Value;
-        // Element names: the attributes their elements had last (null for a
-        // name not kept in a slot).
-        std::unique_ptr<TAttributeTemplate<Unit>> Template;
-    };
-
-    explicit TNameCache(TKind kind)
-        : FKind(kind)
-        , FSlots(SlotCount)
-    { }
-
-    // The name of the n units at p; readable units may be read from p. The raw
-    // text is remembered by its place in the loaded text, which outlives the
-    // cache. raw receives the name's raw words when it is short enough.
-    // The result stays valid until the next call.
-    TSlot &Get(const Unit *p, qsizetype n, qsizetype readable, TRawName &raw)
-    {
-        raw.Length = -1;
-        if (n > MaxLength) {
-            FLong.Value = { Make(p, n), nullptr };
-            return FLong;
-        }
-        const size_t bytes = size_t(n) * sizeof(Unit);
-        uint64_t *words = raw.Words;
-        words[0] = words[1] = 0;
-        if (size_t(readable) * sizeof(Unit) >= 16) {
-            // Fixed-size loads with the bytes past the name masked off: no
-            // branch on the length.
-            std::memcpy(words, p, 16);
-            words[0] &= KeepBytes(bytes);
-            words[1] &= KeepBytes(bytes > 8 ? bytes - 8 : 0);
-        } else {
-            std::memcpy(words, p, std::min<size_t>(bytes, 16));
-        }
-        if (bytes <= 16)
-            raw.Length = n;
-        const uint64_t hash = (words[0] * 0x9E3779B97F4A7C15ull) ^ (words[1] * 0xC2B2AE3D27D4EB4Full) ^ uint64_t(n);
-        TSlot &slot = FSlots[size_t(hash >> 40) & (SlotCount - 1)];
-        // The two words are the whole of a name of up to 16 bytes.
-        if (slot.Length == n && slot.Words[0] == words[0] && slot.Words[1] == words[1]
-            && (bytes <= 16 || std::memcmp(slot.Raw, p, bytes) == 0)) [[likely]]
-            return slot;
-        return Fill(slot, p, n, words);
-    }
-
-private:
-    static constexpr size_t SlotCount = 256;
-    static constexpr qsizetype MaxLength = 32;
-
-    Q_NEVER_INLINE TSlot &Fill(TSlot &slot, const Unit *p, qsizetype n, const uint64_t words[2])
-    {
-        slot.Value = TNameInterner::Instance().Intern(Make(p, n));
-        slot.Raw = p;
-        slot.Words[0] = words[0];
-        slot.Words[1] = words[1];
-        slot.Length = n;
-        if (FKind == ElementName) {
-            if (!slot.Template)
-                slot.Template = std::make_unique<TAttributeTemplate<Unit>>();
-            slot.Template->Count = 0; // another name's attributes
-        }
-        return slot;
-    }
-
-    // Element names: lower-cased, decoded, trimmed. Attribute names: lower-cased.
-    QString Make(const Unit *p, qsizetype n) const
-    {
-        QString lower = Units::Make(p, n).toLower();
-        if (FKind == AttributeName)
-            return lower;
-        if (lower.contains(u'&'))
-            lower = XMLDecode(lower);
-        const QStringView trimmed = TrimW(lower);
-        return trimmed.size() == lower.size() ? lower : trimmed.toString();
-    }
-
-    TKind FKind;
-    std::vector<TSlot> FSlots;
-    TSlot FLong; // a name too long to keep
-};
-
-template<class Units> class TParser
-{
-public:
-    using Unit = typename Units::Unit;
-
-    TParser(const Unit *text, qsizetype size)
-        : T(text)
-        , N(size)
-        , FArena(new TXMLNodeArena)
-        , FStrings(size)
-    { }
-    ~TParser()
-    {
-        FAttributes.Clear();
-        FArena->Commit();
-        FArena->Release();
-    }
-    TParser(const TParser &) = delete;
-    TParser &operator=(const TParser &) = delete;
-
-    void Parse(TXMLDoc *root);
-
-private:
-    struct TOpen
-    {
-        TXMLDoc *Node;
-        size_t FirstChild; // index into FChildren
-    };
-
-    // Fewer than two characters from position p on.
-    bool NearEnd(qsizetype p) const { return p >= N || !Units::TwoCharacters(T + p, N - p); }
-
-    qsizetype IndexOf(char c, qsizetype from) const
-    {
-        if (from >= N)
-            return -1;
-        const qsizetype i = Units::Find(T + from, N - from, c);
-        return i < 0 ? -1 : i + from;
-    }
-
-    // Position of an ASCII sequence at or after from, or -1.
-    qsizetype IndexOf(const char *what, qsizetype from) const
-    {
-        const qsizetype length = qsizetype(std::strlen(what));
-        for (qsizetype i = IndexOf(what[0], from); i >= 0 && i + length <= N; i = IndexOf(what[0], i + 1)) {
-            if (std::equal(what, what + length, T + i, [](char a, Unit b) { return unsigned(a) == unsigned(b); }))
-                return i;
-        }
-        return -1;
-    }
-
-    // An ASCII sequence (given in lower case) at a position, letter case ignored.
-    bool StartsWithCI(qsizetype at, const char *what) const
-    {
-        for (qsizetype i = 0; what[i]; ++i) {
-            if (at + i >= N)
-                return false;
-            unsigned c = T[at + i];
-            if (c >= 'A' && c <= 'Z')
-                c += 32;
-            if (c != unsigned(what[i]))
-                return false;
-        }
-        return true;
-    }
-
-    TXMLDoc *AddChild(TXMLDoc *node, TXMLNodeKind kind)
-    {
-        auto *child = new (FArena) TXMLDoc(node);
-        child->Kind = kind;
-        FChildren.push_back(child);
-        return child;
-    }
-
-    // Hands the collected children to the innermost open element and closes it.
-    void Close()
-    {
-        const TOpen &open = FOpen.back();
-        TXMLLoader::AdoptChildren(
-            open.Node->Children, FChildren.data() + open.FirstChild, int(FChildren.size() - open.FirstChild), FArena);
-        FChildren.resize(open.FirstChild);
-        FOpen.pop_back();
-    }
-
-    // Text with its entity references decoded; empty text is a null string.
-    QString MakeText(const Unit *p, qsizetype n)
-    {
-        return n ? FStrings.Make<Units>(p, n, T + N - p, true) : QString();
-    }
-
-    qsizetype FindTagEnd(qsizetype from) const;
-    qsizetype SkipBlanks(qsizetype p) const;
-    template<bool Member> qsizetype Scan(qsizetype i, qsizetype end, char a, char b, char c) const;
-    // Separators in tags: TAB, space and "=".
-    static bool IsSeparator(Unit c) { return c == '\t' || c == ' ' || c == '='; }
-    qsizetype TokenEnd(qsizetype i, qsizetype end) const { return Scan<true>(i, end, '\t', ' ', '='); }
-    qsizetype FindQuote(qsizetype i, qsizetype end) const;
-    qsizetype FindTextStart(qsizetype lt, bool elementMode);
-    void ParseTag(TXMLDoc *node, qsizetype begin, qsizetype end);
-    using TTemplate = TAttributeTemplate<Unit>;
-    void ReadTag(QString &elementName, qsizetype begin, qsizetype end);
-    void Learn(TTemplate &predicted, int correct);
-    void Run();
-
-    const Unit *T;
-    qsizetype N;
-    TXMLNodeArena *FArena;
-    TNameCache<Units> FElementNames { TNameCache<Units>::ElementName };
-    TNameCache<Units> FAttributeNames { TNameCache<Units>::AttributeName };
-    TStringStore FStrings;
-
-    // Children are collected here until their parent's end tag, so that every
-    // element's list is allocated once at its final size.
-    std::vector<TOpen> FOpen;
-    std::vector<TXMLDoc *> FChildren;
-    // The attributes of the tag being read; a hash of their folded names once
-    // a tag has many.
-    TAttributeBuffer FAttributes { FArena };
-    QHash<QString, int> FAttributeIndex;
-    void Collect(const TName &name, QString value);
-    // The raw names of the tag's attributes, once its prediction has missed.
-    TRawName FRawNames[TAttributeTemplate<Unit>::Capacity];
-
-    // Index for the quote-aware backward search, built on first need.
-    bool FIndexBuilt = false;
-    std::vector<qsizetype> FQuotes;
-    std::vector<qsizetype> FGreater[2]; // ">" positions by parity of the quotes before them
-};
-
-template<class Units> qsizetype TParser<Units>::FindTagEnd(qsizetype from) const
-{
-    // The first ">" outside double quotes, that is with an even number of
-    // quotes between from and it.
-    qsizetype i = from;
-    bool quoted = false;
-#if defined(__SSE2__)
-    if constexpr (sizeof(Unit) == 1) {
-        // Sixteen at a time, as most tags are short: a ">" ends the tag when
-        // the quotes before it, in its block and the blocks before, are even
-        // in number.
-        unsigned inside = 0; // 1 while a quote is open
-        const __m128i quote = _mm_set1_epi8('"');
-        const __m128i greater = _mm_set1_epi8('>');
-        for (; i + 16 <= N; i += 16) {
-            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(T + i));
-            const unsigned quotes = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, quote)));
-            for (unsigned hits = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, greater))); hits;
-                hits &= hits - 1) {
-                if ((unsigned(__builtin_parity(quotes & ((hits & (0u - hits)) - 1))) ^ inside) == 0)
-                    return i + __builtin_ctz(hits);
-            }
-            inside ^= unsigned(__builtin_parity(quotes));
-        }
-        quoted = inside != 0;
-    } else {
-        // 64 characters at a time: the quoted stretches are the prefix parity
-        // of the quote positions, so a block costs no branch per quote.
-        uint64_t inside = 0; // all ones while a quote is open
-        for (; i + 64 <= N; i += 64) {
-            uint64_t parity = Mask64(T + i, '"');
-            for (int shift = 1; shift < 64; shift *= 2)
-                parity ^= parity << shift;
-            parity ^= inside;
-            const uint64_t hits = Mask64(T + i, '>') & ~parity;
-            if (hits)
-                return i + __builtin_ctzll(hits);
-            inside = uint64_t(int64_t(parity) >> 63);
-        }
-        quoted = inside != 0;
-    }
-#endif
-    for (; i < N; ++i) {
-        if (T[i] == '"')
-            quoted = !quoted;
-        else if (T[i] == '>' && !quoted)
-            return i;
-    }
-    return N;
-}
-
-// The first position at or after p that does not start a blank.
-template<class Units> qsizetype TParser<Units>::SkipBlanks(qsizetype p) const
-{
-#if defined(__SSE2__)
-    if constexpr (sizeof(Unit) == 1) {
-        // The blanks between tags, sixteen at a time; U+00A0 (two bytes) is
-        // rare and passed over one at a time.
-        while (p + 16 <= N) {
-            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(T + p));
-            const __m128i blanks = _mm_or_si128(
-                _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\r'))),
-                _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\t'))));
-            const unsigned others = unsigned(_mm_movemask_epi8(blanks)) ^ 0xFFFFu;
-            if (!others) {
-                p += 16;
-                continue;
-            }
-            p += __builtin_ctz(others);
-            const qsizetype blank = Units::Blank(T + p, N - p);
-            if (!blank)
-                return p;
-            p += blank;
-        }
-    }
-#endif
-    for (qsizetype blank; p < N && (blank = Units::Blank(T + p, N - p)) > 0;)
-        p += blank;
-    return p;
-}
-
-// The first position in [i, end) whose character is (Member) or is not
-// (!Member) one of the ASCII characters a, b and c; end when there is none.
-template<class Units>
-template<bool Member>
-qsizetype TParser<Units>::Scan(qsizetype i, qsizetype end, char a, char b, char c) const
-{
-#if defined(__SSE2__)
-    if constexpr (sizeof(Unit) == 1) {
-        // Sixteen at a time, so that a short run costs no branch per
-        // character; the tag's ">" lies within the text, so reading past end
-        // stays inside it.
-        const __m128i va = _mm_set1_epi8(a);
-        const __m128i vb = _mm_set1_epi8(b);
-        const __m128i vc = _mm_set1_epi8(c);
-        for (; i < end && i + 16 <= N; i += 16) {
-            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(T + i));
-            const __m128i hits = _mm_or_si128(
-                _mm_or_si128(_mm_cmpeq_epi8(chunk, va), _mm_cmpeq_epi8(chunk, vb)), _mm_cmpeq_epi8(chunk, vc));
-            const unsigned mask = unsigned(_mm_movemask_epi8(hits)) ^ (Member ? 0u : 0xFFFFu);
-            if (mask)
-                return std::min(end, i + __builtin_ctz(mask));
-        }
-        if (i >= end)
-            return end;
-    }
-#endif
-    for (; i < end; ++i) {
-        const bool member = T[i] == Unit(a) || T[i] == Unit(b) || T[i] == Unit(c);
-        if (member == Member)
-            return i;
-    }
-    return end;
-}
-
-// The first double quote in [i, end), or -1.
-template<class Units> qsizetype TParser<Units>::FindQuote(qsizetype i, qsizetype end) const
-{
-#if defined(__SSE2__)
-    if constexpr (sizeof(Unit) == 1) {
-        // Values are short: one vector compare usually finds the closing quote.
-        for (; i < end && i + 16 <= N; i += 16) {
-            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(T + i));
-            const unsigned mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('"'))));
-            if (mask) {
-                const qsizetype found = i + __builtin_ctz(mask);
-                return found < end ? found : -1;
-            }
-        }
-        if (i >= end)
-            return -1;
-    }
-#endif
-    const qsizetype found = Units::Find(T + i, end - i, '"');
-    return found < 0 ? -1 : i + found;
-}
-
-// The nearest ">" before an end tag's "<", or -1. In element mode quoted
-// stretches are passed over: the ">" wanted is the nearest one with an even
-// number of quotes between it and the "<". A plain scan finds it unless it meets
-// a quote first; then an index of all quotes and ">" answers in logarithmic
-// time, so that no input makes the scans quadratic.
-template<class Units> qsizetype TParser<Units>::FindTextStart(qsizetype lt, bool elementMode)
-{
-    qsizetype i = lt - 1;
-    for (; i >= 0; --i) {
-        const Unit c = T[i];
-        if (c == '>')
-            return i;
-        if (c == '"' && elementMode)
-            break;
-    }
-    if (i < 0)
-        return -1;
-
-    if (!FIndexBuilt) {
-        FIndexBuilt = true;
-        for (qsizetype k = 0; k < N; ++k) {
-            if (T[k] == '"')
-                FQuotes.push_back(k);
-            else if (T[k] == '>')
-                FGreater[FQuotes.size() & 1].push_back(k);
-        }
-    }
-    const size_t quotesBefore = size_t(std::lower_bound(FQuotes.begin(), FQuotes.end(), lt) - FQuotes.begin());
-    const std::vector<qsizetype> &candidates = FGreater[quotesBefore & 1];
-    const auto it = std::lower_bound(candidates.begin(), candidates.end(), lt);
-    return it == candidates.begin() ? -1 : *(it - 1);
-}
-
-template<class Units> void TParser<Units>::ParseTag(TXMLDoc *node, qsizetype begin, qsizetype end)
-{
-    ReadTag(node->Name, begin, end);
-    TXMLLoader::AdoptAttributes(node->Attributes, FAttributes, FArena);
-    if (!FAttributeIndex.isEmpty())
-        FAttributeIndex.clear();
-}
-
-template<class Units> void TParser<Units>::Collect(const TName &name, QString value)
-{
-    int found = -1;
-    if (!FAttributeIndex.isEmpty()) {
-        found = FAttributeIndex.value(FoldKey(name.Text), -1);
-    } else {
-        for (int k = 0; k < FAttributes.Count(); ++k) {
-            const void *id = FAttributes.Id(k);
-            if (id && name.FoldId ? id == name.FoldId : SameTextW(FAttributes.Pair(k).Key, name.Text)) {
-                found = k;
-                break;
-            }
-        }
-    }
-    if (found >= 0) {
-        FAttributes.Pair(found).Value = std::move(value);
-        return;
-    }
-    if (!FAttributeIndex.isEmpty())
-        FAttributeIndex.insert(FoldKey(name.Text), FAttributes.Count());
-    FAttributes.Append(name.Text, name.FoldId, std::move(value));
-    if (FAttributeIndex.isEmpty() && FAttributes.Count() > HashIndexThreshold) {
-        for (int k = 0; k < FAttributes.Count(); ++k)
-            FAttributeIndex.insert(FoldKey(FAttributes.Pair(k).Key), k);
-    }
-}
-
-template<class Units> void TParser<Units>::ReadTag(QString &elementName, qsizetype begin, qsizetype end)
-{
-    qsizetype i = begin;
-    if (i >= end)
-        return;
-
-    auto readToken = [&](qsizetype &start) {
-        while (i < end && IsSeparator(T[i]))
-            ++i;
-        start = i;
-        i = TokenEnd(i, end);
-        return i - start;
-    };
-    // Position of the "=" that follows after optional spaces, or -1.
-    auto equalsAfter = [&]() -> qsizetype {
-        qsizetype j = i;
-        while (j < end && (T[j] == ' ' || T[j] == '\t'))
-            ++j;
-        return j < end && T[j] == '=' ? j : -1;
-    };
-
-    const TName *name = nullptr;
-    bool haveValue = false;
-    qsizetype start = 0;
-    qsizetype length = readToken(start);
-    qsizetype equals = equalsAfter();
-    TRawName raw;
-    // The element's predicted attributes, while every attribute so far was
-    // the predicted one; then the prediction that missed, to be corrected.
-    TTemplate *predicted = nullptr;
-    TTemplate *missed = nullptr;
-    int missedAt = 0;
-    if (equals >= 0) {
-        // A tag that starts with an attribute keeps an empty name.
-        name = &FAttributeNames.Get(T + start, length, N - start, raw).Value;
-        haveValue = true;
-    } else {
-        auto &slot = FElementNames.Get(T + start, length, N - start, raw);
-        elementName = QString(slot.Value.Text); // copied inline, moved in
-        predicted = slot.Template.get();
-    }
-
-    // Collects a looked-up name, remembering its raw text once the prediction
-    // has missed, to correct it.
-    auto collect = [&](QString &&value) {
-        const int count = FAttributes.Count();
-        Collect(*name, std::move(value));
-        if (missed && FAttributes.Count() > count && count < TTemplate::Capacity)
-            FRawNames[count] = raw;
-    };
-
-    for (;;) {
-        bool hit = false;
-        if (!haveValue) {
-            while (i < end && IsSeparator(T[i]))
-                ++i;
-            if (i >= end)
-                break;
-            if (predicted) {
-                const int count = FAttributes.Count();
-                if (count < predicted->Count && predicted->Matches(count, T + i, end - i, N - i)) {
-                    const auto &entry = predicted->Entries[count];
-                    name = &entry.Name;
-                    equals = i + entry.Length;
-                    hit = true;
-                } else {
-                    missed = predicted;
-                    missedAt = count;
-                    predicted = nullptr;
-                }
-            }
-            if (!hit) {
-                length = readToken(start);
-                name = &FAttributeNames.Get(T + start, length, N - start, raw).Value;
-                equals = equalsAfter();
-                if (equals < 0) {
-                    collect(QString());
-                    continue;
-                }
-            }
-        }
-        haveValue = false;
-        i = equals + 1;
-        while (i < end && IsSeparator(T[i]))
-            ++i;
-        if (i < end && T[i] == '"') {
-            const qsizetype close = FindQuote(i + 1, end);
-            if (close < 0)
-                return; // no closing quote: the rest of the tag is dropped
-            if (hit) // a new name, distinct from the predicted ones before it
-                FAttributes.Emplace(name->Text, name->FoldId, [&] { return MakeText(T + i + 1, close - i - 1); });
-            else
-                collect(MakeText(T + i + 1, close - i - 1));
-            i = close + 1;
-        }
-        // A single-quoted or unquoted value stores nothing; its first character
-        // starts the next token.
-    }
-    if (missed)
-        Learn(*missed, missedAt);
-}
-
-// Corrects a prediction that held for the first correct attributes of the tag
-// just read: the rest are predicted as they came this time, up to the first
-// name that cannot be.
-template<class Units> void TParser<Units>::Learn(TTemplate &predicted, int correct)
-{
-    const int count = std::min(FAttributes.Count(), TTemplate::Capacity);
-    int k = correct;
-    for (; k < count; ++k) {
-        const TRawName &raw = FRawNames[k];
-        const void *id = FAttributes.Id(k);
-        if (!id || raw.Length < 0 || raw.Length > TTemplate::MaxLength)
-            break;
-        auto &entry = predicted.Entries[k];
-        const size_t bytes = size_t(raw.Length) * sizeof(Unit);
-        entry.Words[0] = raw.Words[0];
-        entry.Words[1] = raw.Words[1];
-        entry.Keep[0] = KeepBytes(bytes);
-        entry.Keep[1] = KeepBytes(bytes > 8 ? bytes - 8 : 0);
-        entry.Length = raw.Length;
-        entry.Name = { FAttributes.Pair(k).Key, id };
-    }
-    predicted.Count = k;
-}
-
-template<class Units> void TParser<Units>::Parse(TXMLDoc *root)
-{
-    root->Kind = nkElement;
-    FOpen.push_back({ root, 0 });
-    try {
-        Run();
-    } catch (...) {
-        while (!FOpen.empty())
-            Close();
-        throw;
-    }
-    // Whatever is still open when the text ends keeps what it collected.
-    while (!FOpen.empty())
-        Close();
-}
-
-template<class Units> void TParser<Units>::Run()
-{
-    qsizetype p = 0;
-    while (!FOpen.empty()) {
-        TXMLDoc *node = FOpen.back().Node;
-        // Once p reaches the last character every open element's loop ends.
-        if (NearEnd(p))
-            return;
-
-        qsizetype lt = SkipBlanks(p);
-        if (lt >= N || T[lt] != '<')
-            node->Kind = nkText;
-        const bool elementMode = node->Kind == nkElement;
-        // In element mode the "<" is the first non-blank character, so the
-        // quote-aware forward search stops there; in text mode quotes mean nothing.
-        if (!elementMode)
-            lt = IndexOf('<', p);
-        // No "<", or fewer than two characters after it: the whole parse ends.
-        if (lt < 0 || NearEnd(lt + 1))
-            return;
-
-        const bool bang = T[lt + 1] == '!';
-        const bool comment = bang && StartsWithCI(lt, "<!--");
-        if (comment || (bang && StartsWithCI(lt, "<![cdata["))) {
-            const qsizetype opening = comment ? 4 : 9;
-            const qsizetype close = IndexOf(comment ? "-->" : "]]>", lt + opening);
-            TXMLDoc *child = AddChild(node, comment ? nkComment : nkCData);
-            const qsizetype textEnd = close < 0 ? N : close;
-            child->Text = FStrings.Make<Units>(T + lt + opening, textEnd - lt - opening, N - lt - opening, false);
-            if (close < 0)
-                return;
-            p = close + 3;
-            continue;
-        }
-
-        const Unit next = T[lt + 1];
-        if (next == '/') {
-            // The end tag of node, whatever name it carries.
-            const qsizetype q = FindTextStart(lt, elementMode);
-            if (lt - q - 1 >= 1) {
-                qsizetype begin = q + 1;
-                qsizetype end = lt;
-                TrimRange(T, begin, end);
-                node->Text = MakeText(T + begin, end - begin);
-                node->Kind = FChildren.size() > FOpen.back().FirstChild ? nkElement : nkText;
-            }
-            const qsizetype gt = IndexOf('>', lt);
-            p = gt < 0 ? N : gt + 1;
-            Close();
-            continue;
-        }
-
-        if (next == '!' || next == '?') {
-            // Declarations, processing instructions, DOCTYPE and what follows
-            // them up to the next ordinary "<" are dropped.
-            qsizetype k = lt;
-            do {
-                k = IndexOf('<', k + 1);
-                if (k < 0)
-                    return;
-            } while (k + 1 < N && (T[k + 1] == '!' || T[k + 1] == '?'));
-            p = k;
-            continue;
-        }
-
-        const qsizetype gt = FindTagEnd(lt + 1);
-        TXMLDoc *child = AddChild(node, nkElement);
-        p = gt + 1;
-        if (T[gt - 1] == '/') {
-            ParseTag(child, lt + 1, gt - 1);
-        } else {
-            ParseTag(child, lt + 1, gt);
-            FOpen.push_back({ child, FChildren.size() });
-        }
-    }
+    TXMLBulkRelease().DestroyChildren(*this);
 }
 
 // ---------------------------------------------------------------------------
 // Writing
+
+namespace {
 
 void AppendIndent(QString &out, int depth)
 {
@@ -1913,7 +483,7 @@ void TXMLDoc::Reset()
 
 void TXMLDoc::ParseText(QStringView text)
 {
-    TParser<TUtf16Units>(text.utf16(), text.size()).Parse(this);
+    ParseXMLUtf16(*this, text.utf16(), text.size());
     HoistOnlyChild();
 }
 
@@ -1951,7 +521,7 @@ void TXMLDoc::LoadFromBytes(QByteArrayView bytes)
     if (Encoder == TUTF8Encoder::Class()) {
         const QByteArray mark = Encoder->GetBOM();
         const QByteArrayView text = bytes.startsWith(mark) ? bytes.sliced(mark.size()) : bytes;
-        TParser<TUtf8Units>(reinterpret_cast<const unsigned char *>(text.data()), text.size()).Parse(this);
+        ParseXMLUtf8(*this, reinterpret_cast<const unsigned char *>(text.data()), text.size());
         HoistOnlyChild();
     } else {
         ParseText(Encoder->Decode(bytes));
@@ -2068,34 +638,49 @@ bool TXMLDoc::IsNamed(QStringView name) const
 
 namespace {
 
-// Readers lower-case the requested name first, as the reader stores names.
-QString LowerName(QStringView name)
+bool IsAscii(QStringView name)
 {
     for (const QChar c : name) {
-        if (c.unicode() >= 0x80 || (c >= u'A' && c <= u'Z'))
-            return name.toString().toLower();
+        if (c.unicode() >= 0x80)
+            return false;
     }
-    return name.toString();
+    return true;
 }
 
 } // namespace
 
+const QString *TXMLDoc::FindAttribute(QStringView name) const
+{
+    // Readers look the name up lower-cased, as the reader stores names. An
+    // ASCII name needs no lowered copy: the look-up folds ASCII letters alike.
+    if (IsAscii(name))
+        return Attributes.Find(name);
+    return Attributes.Find(name.toString().toLower());
+}
+
 QString TXMLDoc::GetAttribute(QStringView name) const
 {
-    QString value;
-    Attributes.TryGetValue(LowerName(name), value);
-    return value;
+    const QString *value = FindAttribute(name);
+    return value ? *value : QString();
 }
 
 bool TXMLDoc::HasAttribute(QStringView name) const
 {
-    return Attributes.ContainsKey(LowerName(name));
+    return FindAttribute(name) != nullptr;
 }
+
+namespace {
+
+QStringView ViewOf(const QString *value)
+{
+    return value ? QStringView(*value) : QStringView();
+}
+
+} // namespace
 
 bool TXMLDoc::GetAttributeB(QStringView name) const
 {
-    const QString value = GetAttribute(name);
-    const QStringView v = TrimW(value);
+    const QStringView v = TrimW(ViewOf(FindAttribute(name)));
     return SameTextW(v, u"true") || SameTextW(v, u"yes") || v == u"1";
 }
 
@@ -2104,7 +689,7 @@ namespace {
 // A trimmed attribute value converted; empty gives 0, anything unconvertible
 // raises with the getter's name and the kind of number it expected.
 template<class T, class TTryConvert>
-T ConvertAttribute(const QString &raw, QStringView name, TTryConvert tryConvert, const char *getter, const char *what)
+T ConvertAttribute(QStringView raw, QStringView name, TTryConvert tryConvert, const char *getter, const char *what)
 {
     const QStringView value = TrimW(raw);
     T result = 0;
@@ -2120,12 +705,13 @@ T ConvertAttribute(const QString &raw, QStringView name, TTryConvert tryConvert,
 
 double TXMLDoc::GetAttributeF(QStringView name) const
 {
-    return ConvertAttribute<double>(GetAttribute(name), name, TryXMLStrToFloat, "GetAttributeF", "вещественным числом");
+    return ConvertAttribute<double>(
+        ViewOf(FindAttribute(name)), name, TryXMLStrToFloat, "GetAttributeF", "вещественным числом");
 }
 
 int32_t TXMLDoc::GetAttributeI(QStringView name) const
 {
-    return ConvertAttribute<int32_t>(GetAttribute(name), name, TryStrToInt32, "GetAttributeI", "целым числом");
+    return ConvertAttribute<int32_t>(ViewOf(FindAttribute(name)), name, TryStrToInt32, "GetAttributeI", "целым числом");
 }
 
 void TXMLDoc::SetAttribute(const QString &name, const QString &value)

@@ -67,6 +67,8 @@ public:
     int Count() const { return FCount; }
     // value is emptied when the key is absent.
     bool TryGetValue(QStringView key, QString &value) const;
+    // The stored value, or null when the key is absent: no copy.
+    const QString *Find(QStringView key) const;
     void Clear();
     void Swap(TSimpleDictionary &other) noexcept;
 
@@ -75,6 +77,7 @@ public:
 
 private:
     friend class TXMLLoader;
+    friend class TXMLBulkRelease;
     struct THashIndex;
 
     void Reserve(int capacity);
@@ -112,6 +115,7 @@ public:
 private:
     friend class TXMLDoc;
     friend class TXMLLoader;
+    friend class TXMLBulkRelease;
     void Reserve(int capacity);
     void Swap(TXMLDocList &other) noexcept;
 
@@ -182,6 +186,9 @@ public:
 
     // Attribute names are looked up without regard to case.
     QString GetAttribute(QStringView name) const; // empty when absent
+    // The stored value, or null when absent: for callers that only read or
+    // convert it, without a copy. Valid while the attribute is not changed.
+    const QString *FindAttribute(QStringView name) const;
     bool HasAttribute(QStringView name) const;
     // Trimmed value "true" or "yes" (any case) or exactly "1"; else false.
     bool GetAttributeB(QStringView name) const;
