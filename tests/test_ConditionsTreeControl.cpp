@@ -245,8 +245,10 @@ TEST_F(Editor, DropsRefusedAndAccepted)
 
     EXPECT_FALSE(DragTo(FTree, orNode, At(andNode))); // into its own child
     EXPECT_FALSE(DragTo(FTree, orNode, At(first))); // below itself
-    // Onto another tag: into that one's container, at the end.
+    // Onto another tag: into that one's container, at the end; it stays selected.
+    Select(second);
     EXPECT_TRUE(DragTo(FTree, second, At(first)));
+    EXPECT_EQ(FTree->SelectedCondition(), second);
     EXPECT_EQ(second->Parent(), andNode);
     EXPECT_EQ(andNode->Conditions.IndexOf(second), 1);
     EXPECT_EQ(orNode->Conditions.Count(), 1);

@@ -175,10 +175,13 @@ TBasicCustomCondition *TConditionsVisualTree::SelectedCondition() const
 
 QTreeWidgetItem *TConditionsVisualTree::ItemOf(const TBasicCustomCondition *condition) const
 {
-    if (!condition)
-        return nullptr;
+    return condition ? ItemOfSerial(condition->Serial()) : nullptr;
+}
+
+QTreeWidgetItem *TConditionsVisualTree::ItemOfSerial(uint32_t serial) const
+{
     for (QTreeWidgetItemIterator it(const_cast<TConditionsVisualTree *>(this)); *it; ++it)
-        if ((*it)->data(0, SerialRole).toUInt() == condition->Serial())
+        if ((*it)->data(0, SerialRole).toUInt() == serial)
             return *it;
     return nullptr;
 }
@@ -196,7 +199,15 @@ void TConditionsVisualTree::Rebuild()
         clear();
         return;
     }
+    // Moving and deleting nodes shifts the view's selection by rows: the
+    // selected condition is selected again wherever its node now is.
+    const QList<QTreeWidgetItem *> selected = selectedItems();
+    const uint32_t serial = selected.isEmpty() ? 0 : selected.first()->data(0, SerialRole).toUInt();
     RebuildLevel(invisibleRootItem(), ChildrenOf(FRoot));
+    if (QTreeWidgetItem *again = serial ? ItemOfSerial(serial) : nullptr)
+        setCurrentItem(again);
+    else
+        clearSelection();
     viewport()->update();
 }
 

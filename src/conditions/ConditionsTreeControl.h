@@ -59,6 +59,7 @@ protected:
 
 private:
     TBasicCustomCondition *Target() const;
+    QTreeWidgetItem *ItemOfSerial(uint32_t serial) const;
     void RootStructureChanged(TBasicCustomCondition *sender);
     void RebuildLevel(QTreeWidgetItem *parentItem, const std::vector<TBasicCustomCondition *> &conditions);
     TCustomContainerCondition *DropTarget(const QMimeData *data, const QPoint &pos, TBasicCustomCondition *&dragged) const;
