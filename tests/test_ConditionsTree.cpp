@@ -10,24 +10,7 @@
 
 namespace {
 
-class TagConditions : public testing::Test
-{
-protected:
-    static void SetUpTestSuite()
-    {
-        RegisterConditionClasses();
-        RegisterTagConditionClass();
-        Dir = new TempDir;
-        OpenTagLibrary(*Dir);
-    }
-    static void TearDownTestSuite()
-    {
-        ResetGlobalDataForTesting();
-        delete Dir;
-    }
-    static TempDir *Dir;
-};
-TempDir *TagConditions::Dir = nullptr;
+using TagConditions = TagLibrarySuite;
 
 TLEDTagCondition *Tag(int id, bool reversed = false)
 {

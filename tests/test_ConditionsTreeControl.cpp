@@ -14,22 +14,9 @@
 
 namespace {
 
-class Editor : public testing::Test
+class Editor : public TagLibrarySuite
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        RegisterConditionClasses();
-        RegisterTagConditionClass();
-        Dir = new TempDir;
-        OpenTagLibrary(*Dir);
-    }
-    static void TearDownTestSuite()
-    {
-        ResetGlobalDataForTesting();
-        delete Dir;
-    }
-
     void SetUp() override
     {
         auto *layout = new QHBoxLayout(&FWindow);
@@ -102,7 +89,6 @@ protected:
     }
     void Settle() { QCoreApplication::processEvents(); }
 
-    static TempDir *Dir;
     QWidget FWindow;
     TConditionRoot FRoot;
     TConditionsVisualTree *FTree = nullptr;
@@ -110,7 +96,6 @@ protected:
     QStringList FQuestions;
     bool FAnswer = true;
 };
-TempDir *Editor::Dir = nullptr;
 
 // Sends a drag of the condition to the point and drops it there.
 bool DragTo(TConditionsVisualTree *tree, const TBasicCustomCondition *dragged, QPoint pos)

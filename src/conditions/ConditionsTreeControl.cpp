@@ -112,6 +112,15 @@ QAction *AddCommand(QMenu &menu, const QString &text, const QString &key, bool e
     return action;
 }
 
+// One column without a header, rows as high as each node needs.
+void SetUpConditionView(QTreeWidget &view)
+{
+    view.setHeaderHidden(true);
+    view.setColumnCount(1);
+    view.setUniformRowHeights(false);
+    view.setSelectionMode(QAbstractItemView::SingleSelection);
+}
+
 } // namespace
 
 // ---- The tree ---------------------------------------------------------------------
@@ -121,10 +130,7 @@ TConditionsVisualTree::TAskYesNo TConditionsVisualTree::AskYesNo = DefaultAskYes
 TConditionsVisualTree::TConditionsVisualTree(QWidget *parent)
     : QTreeWidget(parent)
 {
-    setHeaderHidden(true);
-    setColumnCount(1);
-    setUniformRowHeights(false);
-    setSelectionMode(QAbstractItemView::SingleSelection);
+    SetUpConditionView(*this);
     setDragEnabled(true);
     setAcceptDrops(true);
     setDropIndicatorShown(true);
@@ -556,10 +562,7 @@ public:
 TConditionsSelectList::TConditionsSelectList(QWidget *parent)
     : QTreeWidget(parent)
 {
-    setHeaderHidden(true);
-    setColumnCount(1);
-    setUniformRowHeights(false);
-    setSelectionMode(QAbstractItemView::SingleSelection);
+    SetUpConditionView(*this);
     setItemDelegate(new TConditionDelegate(this, [this](const QModelIndex &index) {
         return PrototypeOf(itemFromIndex(index));
     }));

@@ -4,6 +4,7 @@
 // without a group, images of several sizes.
 
 #include "TestData.h"
+#include "conditions/ConditionsTree.h"
 
 enum : int { CoolTag, WarmTag, WideTag, LoneTag };
 
@@ -26,3 +27,25 @@ inline void OpenTagLibrary(const TempDir &dir)
             { QStringLiteral("Tags\\wide.png"), SolidPng(40, 16, qRgb(0, 160, 0)) },
             { QStringLiteral("Tags\\lone.png"), SolidPng(12, 18, qRgb(90, 90, 90)) } });
 }
+
+// A suite on the tag library with the condition classes registered.
+class TagLibrarySuite : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        RegisterConditionClasses();
+        RegisterTagConditionClass();
+        Dir = new TempDir;
+        OpenTagLibrary(*Dir);
+    }
+    static void TearDownTestSuite()
+    {
+        ResetGlobalDataForTesting();
+        delete Dir;
+        Dir = nullptr;
+    }
+
+private:
+    static inline TempDir *Dir = nullptr;
+};
