@@ -32,13 +32,13 @@ TEST_F(TagConditions, ImpliedTagsCountAndEnvironmentIsChecked)
     EXPECT_FALSE(cool->Check(&led));
 
     TCustomConditionEnvironment other;
-    const struct {
+    const struct
+    {
         TCustomConditionEnvironment *Env;
         const char *Message;
     } errors[] = {
         { nullptr, "TLEDTagCondition: environment is nil" },
-        { &other,
-            "TLEDTagCondition: environment is not acceptable, it's real class is TCustomConditionEnvironment" },
+        { &other, "TLEDTagCondition: environment is not acceptable, it's real class is TCustomConditionEnvironment" },
     };
     for (const auto &e : errors) {
         try {
@@ -52,7 +52,8 @@ TEST_F(TagConditions, ImpliedTagsCountAndEnvironmentIsChecked)
 
 TEST_F(TagConditions, CaptionsAndSubCategories)
 {
-    const struct {
+    const struct
+    {
         int Id;
         const char *Description;
         const char *SubCategory;
@@ -101,7 +102,8 @@ TEST_F(TagConditions, SavedWithTagIdAndAssigned)
 
 TEST(TagCrossOut, BoxTable)
 {
-    const struct {
+    const struct
+    {
         int W, H;
         QRect Box;
     } cases[] = {

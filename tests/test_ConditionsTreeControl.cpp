@@ -79,7 +79,10 @@ protected:
     QPoint Empty() const { return QPoint(10, FTree->viewport()->height() - 5); }
     QPoint At(const TBasicCustomCondition *c) const { return FTree->visualItemRect(FTree->ItemOf(c)).center(); }
     void Select(const TBasicCustomCondition *c) { QTest::mouseClick(FTree->viewport(), Qt::LeftButton, {}, At(c)); }
-    void AddFromMenu(QPoint pos, const QString &caption) { Click(Click(MenuAt(pos), QStringLiteral("Добавить")), caption); }
+    void AddFromMenu(QPoint pos, const QString &caption)
+    {
+        Click(Click(MenuAt(pos), QStringLiteral("Добавить")), caption);
+    }
     TLEDTagCondition *AddTag(int tag)
     {
         auto *c = new TLEDTagCondition;
@@ -151,8 +154,9 @@ TEST_F(Editor, MenuStateDeleteAndClear)
     QStringList texts;
     for (QAction *action : menu->actions())
         texts << action->text();
-    EXPECT_EQ(texts.join(u'|'), QStringLiteral("Добавить|Удалить\tDel|Очистить\tF8|Редактировать\tF2|"
-                                               "Инвертировать (НЕ)\tNum -||Загрузка и сохранение"));
+    EXPECT_EQ(texts.join(u'|'),
+        QStringLiteral("Добавить|Удалить\tDel|Очистить\tF8|Редактировать\tF2|"
+                       "Инвертировать (НЕ)\tNum -||Загрузка и сохранение"));
     EXPECT_FALSE(Find(menu, QStringLiteral("Удалить"))->isEnabled());
     EXPECT_TRUE(Find(menu, QStringLiteral("Очистить"))->isEnabled());
     EXPECT_FALSE(Find(menu, QStringLiteral("Инвертировать (НЕ)"))->isEnabled());
@@ -160,8 +164,9 @@ TEST_F(Editor, MenuStateDeleteAndClear)
     QStringList offered;
     for (QAction *action : Find(menu, QStringLiteral("Добавить"))->menu()->actions())
         offered << action->text();
-    EXPECT_EQ(offered.join(u'|'), QStringLiteral("OR: хотя бы одно условие|XOR: единственное условие|AND: все "
-                                                 "условия|Константа True|Константа False"));
+    EXPECT_EQ(offered.join(u'|'),
+        QStringLiteral("OR: хотя бы одно условие|XOR: единственное условие|AND: все "
+                       "условия|Константа True|Константа False"));
     menu->close();
 
     TLEDTagCondition *tag = AddTag(WideTag);
@@ -190,9 +195,10 @@ TEST_F(Editor, MenuStateDeleteAndClear)
 
     QTest::mouseClick(FTree->viewport(), Qt::LeftButton, {}, Empty());
     QTest::keyClick(FTree, Qt::Key_F8);
-    EXPECT_EQ(FQuestions, QStringList({ QStringLiteral("Подтверждение:Удалить выбранное условие?"),
-                              QStringLiteral("Подтверждение:Удалить выбранное условие?"),
-                              QStringLiteral("Подтверждение:Удалить ВСЕ условия?") }));
+    EXPECT_EQ(FQuestions,
+        QStringList({ QStringLiteral("Подтверждение:Удалить выбранное условие?"),
+            QStringLiteral("Подтверждение:Удалить выбранное условие?"),
+            QStringLiteral("Подтверждение:Удалить ВСЕ условия?") }));
     EXPECT_TRUE(FRoot.IsEmpty());
 }
 
@@ -248,12 +254,13 @@ TEST_F(Editor, PaletteRefreshFollowsAllowedClassesAndKeepsExpansion)
     QStringList headings;
     for (int i = 0; i < FPalette->topLevelItemCount(); ++i)
         headings << FPalette->topLevelItem(i)->text(0);
-    EXPECT_EQ(headings.join(u'|'),
-        QStringLiteral("Группа условий|Константы|Тэги группы Цвет|Тэги группы Форма|Прочие тэги"));
+    EXPECT_EQ(
+        headings.join(u'|'), QStringLiteral("Группа условий|Константы|Тэги группы Цвет|Тэги группы Форма|Прочие тэги"));
     EXPECT_EQ(FPalette->topLevelItem(0)->child(2)->text(0), QStringLiteral("AND: все условия"));
 
     FPalette->topLevelItem(1)->setExpanded(false);
-    FRoot.AllowedClasses = { &TConditionOR::StaticClass(), &TConditionTRUE::StaticClass(), &TConditionFALSE::StaticClass() };
+    FRoot.AllowedClasses
+        = { &TConditionOR::StaticClass(), &TConditionTRUE::StaticClass(), &TConditionFALSE::StaticClass() };
     FPalette->Refresh();
     QTreeWidgetItem *group = FPalette->topLevelItem(0);
     ASSERT_EQ(group->childCount(), 1);
@@ -266,4 +273,57 @@ TEST_F(Editor, PaletteRefreshFollowsAllowedClassesAndKeepsExpansion)
     FPalette->Refresh();
     EXPECT_EQ(FPalette->topLevelItem(0)->child(0)->text(0), QStringLiteral("AND: все условия"));
     EXPECT_EQ(FPalette->topLevelItem(1)->text(0), QStringLiteral("Тэги группы Цвет"));
+}
+
+TEST_F(Editor, ConditionWhoseEditingFailsIsRemovedAgain)
+{
+    // A leaf that must be edited first: the user cancels, or it cannot edit.
+    static int mode = 0;
+    struct TNeedsEditing : TConditionTRUE
+    {
+        static const TConditionClass &Class()
+        {
+            static const TConditionClass cls(QStringLiteral("TNeedsEditing"), &TConditionTRUE::StaticClass(),
+                [] { return static_cast<TBasicCustomCondition *>(new TNeedsEditing); }, {});
+            return cls;
+        }
+        const TConditionClass &ClassType() const override { return Class(); }
+        bool StartVisualEditing() override
+        {
+            return mode == 1 ? true : mode == 0 ? false : TCustomCondition::StartVisualEditing();
+        }
+    };
+    for (mode = 0; mode < 3; ++mode) {
+        try {
+            FTree->AddConditionOfClass(TNeedsEditing::Class());
+        } catch (const EConditionsError &e) {
+            EXPECT_EQ(e.Message(),
+                QStringLiteral("TNeedsEditing: Visual edit not supported (.StartVisualEditing function not defined)"));
+        }
+        EXPECT_EQ(FRoot.Conditions.Count(), mode == 1 ? 1 : 0) << mode;
+        FRoot.Conditions.Clear();
+    }
+}
+
+TEST_F(Editor, DefaultFileSavedAndLoadedByKeys)
+{
+    TempDir dir;
+    FTree->DefaultFile = dir.file(QStringLiteral("filter.xml"));
+    QMenu *menu = MenuAt(Empty());
+    QMenu *files = Find(menu, QStringLiteral("Загрузка и сохранение"))->menu();
+    EXPECT_TRUE(Find(menu, QStringLiteral("Загрузка и сохранение"))->isVisible());
+    EXPECT_FALSE(Find(files, QStringLiteral("Загрузить"))->isEnabled()); // no file yet
+    EXPECT_FALSE(Find(files, QStringLiteral("Загрузить..."))->isEnabled());
+    menu->close();
+
+    auto *orNode = new TConditionOR;
+    FRoot.Conditions.Add(orNode);
+    orNode->Conditions.Add(new TConditionFALSE);
+    QTest::keyClick(FTree, Qt::Key_F5);
+    FRoot.Conditions.Clear();
+    QTest::keyClick(FTree, Qt::Key_F9);
+    ASSERT_EQ(FRoot.Conditions.Count(), 1);
+    EXPECT_EQ(static_cast<TConditionOR *>(FRoot.Conditions.Items(0))->Conditions.Count(), 1);
+    Settle();
+    EXPECT_EQ(FTree->topLevelItem(0)->text(0), QStringLiteral("OR: Выполняется хотя бы одно условие"));
 }

@@ -29,12 +29,24 @@ TBasicCustomCondition *Parse(const char *&s)
     TBasicCustomCondition *c = nullptr;
     const char kind = *s++;
     switch (kind) {
-    case 'T': c = new TConditionTRUE; break;
-    case 'F': c = new TConditionFALSE; break;
-    case 'O': c = new TConditionOR; break;
-    case 'X': c = new TConditionXOR; break;
-    case 'A': c = new TConditionAND; break;
-    case 'N': c = new TConditionNOT; break;
+    case 'T':
+        c = new TConditionTRUE;
+        break;
+    case 'F':
+        c = new TConditionFALSE;
+        break;
+    case 'O':
+        c = new TConditionOR;
+        break;
+    case 'X':
+        c = new TConditionXOR;
+        break;
+    case 'A':
+        c = new TConditionAND;
+        break;
+    case 'N':
+        c = new TConditionNOT;
+        break;
     }
     if (*s == '(') {
         ++s;
@@ -71,26 +83,15 @@ QString Saved(TConditionRoot &root)
 
 TEST(QVConditions, EvaluationTable)
 {
-    const struct {
+    const struct
+    {
         const char *Tree;
         bool Result;
     } cases[] = {
         { "", true }, // an empty root lets everything pass
-        { "O", false },
-        { "A", true },
-        { "X", false },
-        { "!O(FF)", true },
-        { "X(TT)", false },
-        { "!X(TT)", true },
-        { "X(FTF)", true },
-        { "O(FT)", true },
-        { "A(TF)", false },
-        { "N", false },
-        { "!N", true },
-        { "N(T)", false },
-        { "N(!T)", true },
-        { "A(!F!F)", true },
-        { "TF", false }, // the root is an AND
+        { "O", false }, { "A", true }, { "X", false }, { "!O(FF)", true }, { "X(TT)", false }, { "!X(TT)", true },
+        { "X(FTF)", true }, { "O(FT)", true }, { "A(TF)", false }, { "N", false }, { "!N", true }, { "N(T)", false },
+        { "N(!T)", true }, { "A(!F!F)", true }, { "TF", false }, // the root is an AND
     };
     for (const auto &c : cases)
         EXPECT_EQ(Eval(c.Tree), c.Result) << c.Tree;
@@ -130,10 +131,9 @@ TEST(QVConditions, SerialsGrowAndChangesReachTheRoot)
     int rootChanges = 0;
     int leafChanges = 0;
     static int key;
-    root.OnStructureChange.AddListener(&key, 0,
-        { TRoutineId::OfKey(&key), [&](TBasicCustomCondition *sender) { rootChanges += sender == &root; } });
-    leaf->OnChange.AddListener(
-        &key, 0, { TRoutineId::OfKey(&key), [&](TBasicCustomCondition *) { ++leafChanges; } });
+    root.OnStructureChange.AddListener(
+        &key, 0, { TRoutineId::OfKey(&key), [&](TBasicCustomCondition *sender) { rootChanges += sender == &root; } });
+    leaf->OnChange.AddListener(&key, 0, { TRoutineId::OfKey(&key), [&](TBasicCustomCondition *) { ++leafChanges; } });
     leaf->SetReversed(true);
     EXPECT_EQ(leafChanges, 1);
     EXPECT_EQ(rootChanges, 1);
@@ -174,7 +174,8 @@ TEST(QVConditions, RegistryOrderCaptionsAndAllowedClasses)
         RegisterConditionClass(TConditionAND::StaticClass(), QStringLiteral("Or"));
         FAIL();
     } catch (const Exception &e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("ClassesList.Add: попытка переопределить идентификатор Or, уже занятый TConditionOR"));
+        EXPECT_EQ(e.Message(),
+            QStringLiteral("ClassesList.Add: попытка переопределить идентификатор Or, уже занятый TConditionOR"));
     }
 
     TConditionRoot root;
@@ -222,7 +223,8 @@ TEST(QVConditions, ExampleTreeSavedAndReloaded)
 
 TEST(QVConditions, LoadingFromMarkup)
 {
-    const struct {
+    const struct
+    {
         const char *Markup;
         const char *Error; // empty: loads, and Result is the root's Check
         bool Result;
@@ -278,7 +280,8 @@ TEST(QVConditions, DeeplyNestedFileIsRefusedWithoutOverflow)
         root.LoadFromXML(doc);
         FAIL();
     } catch (const EConditionsError &e) {
-        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Условия вложены слишком глубоко"))) << qPrintable(e.Message());
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Условия вложены слишком глубоко")))
+            << qPrintable(e.Message());
     }
     // Nothing half-built is added.
     EXPECT_EQ(root.Conditions.Count(), 0);

@@ -31,7 +31,8 @@ TBasicCustomCondition *MakeTagCondition()
 
 const TConditionClass &TCustomDrawCondition::StaticClass()
 {
-    static const TConditionClass cls(QStringLiteral("TCustomDrawCondition"), &TCustomCondition::StaticClass(), nullptr, {});
+    static const TConditionClass cls(
+        QStringLiteral("TCustomDrawCondition"), &TCustomCondition::StaticClass(), nullptr, {});
     return cls;
 }
 

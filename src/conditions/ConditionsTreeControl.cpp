@@ -30,8 +30,7 @@ public:
     TConditionDelegate(QObject *parent, TResolve resolve)
         : QStyledItemDelegate(parent)
         , FResolve(std::move(resolve))
-    {
-    }
+    { }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
@@ -136,8 +135,8 @@ TConditionsVisualTree::TConditionsVisualTree(QWidget *parent)
     setDropIndicatorShown(true);
     setDragDropMode(QAbstractItemView::DragDrop);
     setDefaultDropAction(Qt::MoveAction);
-    setItemDelegate(new TConditionDelegate(
-        this, [this](const QModelIndex &index) { return ConditionOf(itemFromIndex(index)); }));
+    setItemDelegate(
+        new TConditionDelegate(this, [this](const QModelIndex &index) { return ConditionOf(itemFromIndex(index)); }));
 }
 
 TConditionsVisualTree::~TConditionsVisualTree()
@@ -163,7 +162,8 @@ void TConditionsVisualTree::RootStructureChanged(TBasicCustomCondition *)
     if (FRebuildPosted)
         return;
     FRebuildPosted = true;
-    QMetaObject::invokeMethod(this, [this] { Rebuild(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { Rebuild(); }, Qt::QueuedConnection);
 }
 
 TBasicCustomCondition *TConditionsVisualTree::ConditionOf(const QTreeWidgetItem *item) const
@@ -263,7 +263,18 @@ void TConditionsVisualTree::AddCondition(TBasicCustomCondition *condition)
     if (QTreeWidgetItem *item = ItemOf(condition); item && item->parent())
         item->parent()->setExpanded(true);
     auto *custom = dynamic_cast<TCustomCondition *>(condition);
-    if (custom && custom->NeedsEditing() && !custom->StartVisualEditing()) {
+    if (!custom || !custom->NeedsEditing())
+        return;
+    bool edited = false;
+    try {
+        edited = custom->StartVisualEditing();
+    } catch (...) {
+        // A condition that could not be edited is not left half-made in the tree.
+        DetachCondition(condition);
+        delete condition;
+        throw;
+    }
+    if (!edited) {
         DetachCondition(condition);
         delete condition;
     }
@@ -440,9 +451,15 @@ void TConditionsVisualTree::keyPressEvent(QKeyEvent *event)
 {
     const bool keypad = event->modifiers() & Qt::KeypadModifier;
     switch (event->key()) {
-    case Qt::Key_F2: EditSelected(); return;
-    case Qt::Key_Delete: DeleteSelected(); return;
-    case Qt::Key_F8: ClearSelected(); return;
+    case Qt::Key_F2:
+        EditSelected();
+        return;
+    case Qt::Key_Delete:
+        DeleteSelected();
+        return;
+    case Qt::Key_F8:
+        ClearSelected();
+        return;
     case Qt::Key_F3:
         if (!FileExtension.isEmpty())
             LoadWithDialog();
@@ -461,7 +478,8 @@ void TConditionsVisualTree::keyPressEvent(QKeyEvent *event)
             return;
         }
         break;
-    default: break;
+    default:
+        break;
     }
     QTreeWidget::keyPressEvent(event);
 }
@@ -563,9 +581,8 @@ TConditionsSelectList::TConditionsSelectList(QWidget *parent)
     : QTreeWidget(parent)
 {
     SetUpConditionView(*this);
-    setItemDelegate(new TConditionDelegate(this, [this](const QModelIndex &index) {
-        return PrototypeOf(itemFromIndex(index));
-    }));
+    setItemDelegate(
+        new TConditionDelegate(this, [this](const QModelIndex &index) { return PrototypeOf(itemFromIndex(index)); }));
 }
 
 TConditionsSelectList::~TConditionsSelectList()
@@ -658,14 +675,16 @@ void TConditionsSelectList::Refresh()
     }
     for (int i = 0; i < Prototypes.Count(); ++i) {
         TBasicCustomCondition *prototype = Prototypes.Items(i);
-        TEntry *entry = FindEntry([&](const TEntry &e) { return e.Kind == TEntry::PrototypeEntry && e.Prototype == prototype; });
+        TEntry *entry
+            = FindEntry([&](const TEntry &e) { return e.Kind == TEntry::PrototypeEntry && e.Prototype == prototype; });
         if (!entry) {
             auto *custom = dynamic_cast<TCustomCondition *>(prototype);
             entry = new TEntry;
             entry->Kind = TEntry::PrototypeEntry;
             entry->EntryClass = &prototype->ClassType();
             entry->Prototype = prototype;
-            entry->setText(0, custom && !dynamic_cast<TCustomDrawCondition *>(custom) ? DisplayText(*custom) : QString());
+            entry->setText(
+                0, custom && !dynamic_cast<TCustomDrawCondition *>(custom) ? DisplayText(*custom) : QString());
             entry->setToolTip(0, NodeHint(*prototype));
             Heading(&prototype->ClassType(), custom ? custom->SubCategory() : QString())->addChild(entry);
         }

@@ -62,7 +62,8 @@ private:
     QTreeWidgetItem *ItemOfSerial(uint32_t serial) const;
     void RootStructureChanged(TBasicCustomCondition *sender);
     void RebuildLevel(QTreeWidgetItem *parentItem, const std::vector<TBasicCustomCondition *> &conditions);
-    TCustomContainerCondition *DropTarget(const QMimeData *data, const QPoint &pos, TBasicCustomCondition *&dragged) const;
+    TCustomContainerCondition *DropTarget(
+        const QMimeData *data, const QPoint &pos, TBasicCustomCondition *&dragged) const;
 
     void EditSelected();
     void DeleteSelected();
@@ -93,7 +94,7 @@ public:
     // classes and the prototypes; surviving entries keep their state.
     void Refresh();
 
-    TCustomConditionList Prototypes{ nullptr, true };
+    TCustomConditionList Prototypes { nullptr, true };
     uint32_t Generation() const { return FGeneration; }
 
     // The prepared condition of an entry, null for class entries and headings.

@@ -13,8 +13,8 @@ bool TMetaClass::InheritsFrom(const TMetaClass *other) const
 void TClassesList::Add(const QString &id, const TMetaClass *cls, const QString &caption)
 {
     if (BaseClass && !cls->InheritsFrom(BaseClass))
-        throw Exception(QStringLiteral("ClassesList.Add: класс ") + cls->Name + QStringLiteral(" не наследует ")
-            + BaseClass->Name);
+        throw Exception(
+            QStringLiteral("ClassesList.Add: класс ") + cls->Name + QStringLiteral(" не наследует ") + BaseClass->Name);
     if (const TMetaClass *taken = FindClassById(id)) {
         if (taken == cls)
             return;

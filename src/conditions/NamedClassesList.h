@@ -16,8 +16,7 @@ public:
     TMetaClass(QString name, const TMetaClass *parent)
         : Name(std::move(name))
         , Parent(parent)
-    {
-    }
+    { }
     virtual ~TMetaClass() = default;
     TMetaClass(const TMetaClass &) = delete;
     TMetaClass &operator=(const TMetaClass &) = delete;
@@ -42,8 +41,7 @@ class TClassesList
 public:
     explicit TClassesList(const TMetaClass *baseClass = nullptr)
         : BaseClass(baseClass)
-    {
-    }
+    { }
 
     // Appends unless the id (without regard to case) is taken: by the same
     // class nothing happens, by another one it raises.

@@ -8,10 +8,9 @@
 
 namespace {
 
-std::atomic<uint32_t> SerialCounter{ 0 };
+std::atomic<uint32_t> SerialCounter { 0 };
 
-template<class T>
-TBasicCustomCondition *Make()
+template<class T> TBasicCustomCondition *Make()
 {
     return new T;
 }
@@ -96,8 +95,10 @@ void RegisterConditionClass(const TConditionClass &cls, QString id, QString capt
 void RegisterConditionClasses()
 {
     RegisterConditionClass(TConditionRoot::StaticClass(), QStringLiteral("root"), QStringLiteral("Условия"));
-    RegisterConditionClass(TConditionOR::StaticClass(), QStringLiteral("or"), QStringLiteral("OR: хотя бы одно условие"));
-    RegisterConditionClass(TConditionXOR::StaticClass(), QStringLiteral("xor"), QStringLiteral("XOR: единственное условие"));
+    RegisterConditionClass(
+        TConditionOR::StaticClass(), QStringLiteral("or"), QStringLiteral("OR: хотя бы одно условие"));
+    RegisterConditionClass(
+        TConditionXOR::StaticClass(), QStringLiteral("xor"), QStringLiteral("XOR: единственное условие"));
     RegisterConditionClass(TConditionAND::StaticClass(), QStringLiteral("and"), QStringLiteral("AND: все условия"));
     RegisterConditionClass(TConditionTRUE::StaticClass(), QStringLiteral("true"), QStringLiteral("Константа True"));
     RegisterConditionClass(TConditionFALSE::StaticClass(), QStringLiteral("false"), QStringLiteral("Константа False"));
@@ -111,7 +112,8 @@ const TConditionClass &TBasicCustomCondition::StaticClass()
 }
 const TConditionClass &TCustomCondition::StaticClass()
 {
-    static const TConditionClass cls(QStringLiteral("TCustomCondition"), &TBasicCustomCondition::StaticClass(), nullptr, {});
+    static const TConditionClass cls(
+        QStringLiteral("TCustomCondition"), &TBasicCustomCondition::StaticClass(), nullptr, {});
     return cls;
 }
 const TConditionClass &TCustomConditionConstant::StaticClass()
@@ -146,8 +148,8 @@ const TConditionClass &TConditionNOT::StaticClass()
 }
 const TConditionClass &TCustomContainerCondition::StaticClass()
 {
-    static const TConditionClass cls(QStringLiteral("TCustomContainerCondition"), &TCustomCondition::StaticClass(),
-        nullptr, ContainerTraits(&cls));
+    static const TConditionClass cls(
+        QStringLiteral("TCustomContainerCondition"), &TCustomCondition::StaticClass(), nullptr, ContainerTraits(&cls));
     return cls;
 }
 const TConditionClass &TConditionSimpleContainer::StaticClass()
@@ -186,8 +188,7 @@ const TConditionClass &TConditionRoot::StaticClass()
 
 TBasicCustomCondition::TBasicCustomCondition()
     : FSerial(++SerialCounter)
-{
-}
+{ }
 
 TBasicCustomCondition::~TBasicCustomCondition() = default;
 
@@ -315,8 +316,7 @@ int TCustomConditionList::IndexOf(const TBasicCustomCondition *condition) const
 
 TCustomContainerCondition::TCustomContainerCondition()
     : Conditions(this)
-{
-}
+{ }
 
 void TCustomContainerCondition::LoadFromXML(TXMLDoc &node)
 {

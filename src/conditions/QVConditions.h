@@ -57,8 +57,7 @@ public:
         : TMetaClass(std::move(name), parent)
         , Factory(factory)
         , Traits(std::move(traits))
-    {
-    }
+    { }
 
     // The virtual constructor: a new condition of this class, initialised.
     TBasicCustomCondition *Create() const;
@@ -83,11 +82,14 @@ void RegisterConditionClass(const TConditionClass &cls, QString id = {}, QString
 // The generic classes, in their order: root, or, xor, and, true, false, not.
 void RegisterConditionClasses();
 
-#define QV_CONDITION_CLASS                                                          \
-public:                                                                             \
-    static const TConditionClass &StaticClass();                                    \
-    const TConditionClass &ClassType() const override { return StaticClass(); }    \
-                                                                                    \
+#define QV_CONDITION_CLASS                                                                                             \
+public:                                                                                                                \
+    static const TConditionClass &StaticClass();                                                                       \
+    const TConditionClass &ClassType() const override                                                                  \
+    {                                                                                                                  \
+        return StaticClass();                                                                                          \
+    }                                                                                                                  \
+                                                                                                                       \
 private:
 
 class TBasicCustomCondition
@@ -113,7 +115,7 @@ public:
     virtual bool Evaluate(TCustomConditionEnvironment *environment) = 0;
     virtual void Changed();
     virtual void StructureChanged();
-    virtual void Initialize() {}
+    virtual void Initialize() { }
     virtual void LoadFromXML(TXMLDoc &node);
     virtual void SaveToXML(TXMLDoc &node);
     virtual void Assign(const TBasicCustomCondition &source) = 0;
@@ -159,7 +161,7 @@ class TCustomConditionConstant : public TCustomCondition
     QV_CONDITION_CLASS
 public:
     bool StartVisualEditing() override { return true; }
-    void Assign(const TBasicCustomCondition &) override {}
+    void Assign(const TBasicCustomCondition &) override { }
 };
 
 class TConditionTRUE : public TCustomConditionConstant
@@ -184,8 +186,7 @@ public:
     explicit TCustomConditionList(TCustomContainerCondition *owner = nullptr, bool ownsConditions = true)
         : OwnsConditions(ownsConditions)
         , FOwner(owner)
-    {
-    }
+    { }
     ~TCustomConditionList();
     TCustomConditionList(const TCustomConditionList &) = delete;
     TCustomConditionList &operator=(const TCustomConditionList &) = delete;
@@ -232,7 +233,7 @@ class TConditionNOT : public TCustomSingleChildCondition
 public:
     bool Evaluate(TCustomConditionEnvironment *environment) override;
     QString Description() const override { return QStringLiteral("НЕ (Инверсия)"); }
-    void Assign(const TBasicCustomCondition &) override {}
+    void Assign(const TBasicCustomCondition &) override { }
 };
 
 class TCustomContainerCondition : public TCustomCondition
