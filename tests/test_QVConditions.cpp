@@ -219,6 +219,9 @@ TEST(QVConditions, ExampleTreeSavedAndReloaded)
     EXPECT_EQ(loaded.Conditions.Count(), 2);
     loaded.LoadFromFile(dir.file(QStringLiteral("missing.xml")));
     EXPECT_TRUE(loaded.IsEmpty());
+
+    // A save that cannot be written raises and leaves nothing behind.
+    EXPECT_THROW(root.SaveToFile(dir.file(QStringLiteral("no/such/folder/tree.xml"))), EFCreateError);
 }
 
 TEST(QVConditions, LoadingFromMarkup)

@@ -1,10 +1,13 @@
 #include "conditions/QVConditions.h"
 
 #include "library/XMLSimpleParse.h"
+#include "platform/AtomicFile.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 
 #include <atomic>
+#include <cstring>
 
 namespace {
 
@@ -494,7 +497,15 @@ void TConditionRoot::SaveToFile(const QString &fileName)
 {
     TXMLDoc doc;
     SaveToXML(doc);
-    doc.SaveToFile(fileName);
+    // UTF-8 with its byte-order mark, replacing the file whole: a failed save
+    // leaves the previous filter intact.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    buffer.write("\xEF\xBB\xBF");
+    doc.SaveToStream(buffer);
+    if (const int error = Platform::WriteFileAtomically(fileName, buffer.data()))
+        throw EFCreateError(
+            QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, QString::fromLocal8Bit(std::strerror(error))));
 }
 
 TBasicCustomCondition *CreateConditionFromXML(TXMLDoc &node)
