@@ -25,7 +25,8 @@ public:
     static TAskYesNo AskYesNo;
 
     TConditionRoot *Root() const { return FRoot; }
-    // Not owned; the tree follows its structure changes.
+    // Not owned; the tree follows its structure changes. A root freed before
+    // the tree is unset first (SetRoot(nullptr)).
     void SetRoot(TConditionRoot *root);
     QString FileExtension; // empty: no load and save dialogs
     QString DefaultFile; // empty: no quick load and save
