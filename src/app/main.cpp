@@ -7,6 +7,7 @@
 #include "app/QuitAfterFirstPaint.h"
 #include "app/ResMgr.h"
 #include "app/UserMessages.h"
+#include "conditions/ConditionsTree.h"
 #include "library/FileTypes.h"
 #include "library/QVContainer.h"
 #include "model/SplineFormats.h"
@@ -93,6 +94,8 @@ int main(int argc, char *argv[])
     // The modules' start-up steps: the registries they fill, then the
     // file-type table once its file has been synchronised with the shared copy.
     RegisterCurveFormats();
+    RegisterConditionClasses();
+    RegisterTagConditionClass();
     FileTypes = new TFileTypes;
 
     // The main window's first LED takes the library read here.
