@@ -8,6 +8,9 @@
 #include "app/SettingsForm.h"
 #include "app/UserMessages.h"
 #include "app/WindowPlacement.h"
+#include "charts/AddToGraphsForm.h"
+#include "charts/Graphs2Form.h"
+#include "charts/GraphsForm.h"
 #include "library/QVContainer.h"
 #include "library/QuarvelLibrary.h"
 #include "model/LedClassApp.h"
@@ -360,6 +363,9 @@ void TQuarvelForm::CreateMenu()
         form->setAttribute(Qt::WA_DeleteOnClose);
         form->ShowDatasheet(*FMainLED);
     });
+    connect(
+        mnuSelectedLedGraphs, &QAction::triggered, this, [this] { FSideWindows->Show(QStringLiteral("FormGraphs")); });
+    connect(mnuComparisonGraphs, &QAction::triggered, this, [this] { FSideWindows->Show(QStringLiteral("Graphs")); });
 }
 
 void TQuarvelForm::FormCreate()
@@ -895,6 +901,28 @@ void TQuarvelForm::RegisterSideWindows()
         TSidePlacement::Own });
     FSideWindows->Register({ QStringLiteral("UToIForm"), [](QWidget *owner) { return new TUToIForm(owner); },
         TSidePlacement::PositionAndSize });
+    // The chart windows follow the main LED from the moment they are made.
+    FSideWindows->Register({ QStringLiteral("FormGraphs"),
+        [this](QWidget *owner) {
+            auto *form = new TFormGraphs(owner);
+            form->Watermark = &TQuarvelForm::DrawWatermark;
+            form->Bind(FMainLED.get(), [this] {
+                return TGraphInputs { InputsReady(), TempInUse(), TempValue(), CurrentValue() };
+            });
+            return form;
+        },
+        TSidePlacement::PositionAndSize, true });
+    FSideWindows->Register({ QStringLiteral("Graphs"),
+        [this](QWidget *owner) {
+            auto *form = new TGraphs(owner);
+            form->Watermark = &TQuarvelForm::DrawWatermark;
+            form->AddDialog = [this] { return FSideWindows->Window<TAddToGraphs>(QStringLiteral("AddToGraphs")); };
+            form->Bind(FMainLED.get());
+            return form;
+        },
+        TSidePlacement::PositionAndSize });
+    FSideWindows->Register({ QStringLiteral("AddToGraphs"), [](QWidget *owner) { return new TAddToGraphs(owner); },
+        TSidePlacement::Position });
 }
 
 TWorkingPoint TQuarvelForm::ShownWorkingPoint() const
