@@ -5,6 +5,7 @@
 #include <QXYSeries>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -19,8 +20,11 @@ void SetSpan(QValueAxis &axis, double low, double high, double margin)
     double pad = (high - low) * margin;
     if (pad == 0)
         pad = low == 0 ? 1 : std::abs(low) * 0.05;
-    axis.setRange(low - pad, high + pad);
+    // Quantities that cannot be negative keep the axis from going below 0.
+    const double from = low >= 0 ? std::max(0.0, low - pad) : low - pad;
+    axis.setRange(from, high + pad);
     axis.applyNiceNumbers();
+    axis.setLabelFormat(QStringLiteral("%g"));
 }
 
 } // namespace

@@ -57,7 +57,8 @@ TGraphs::TGraphs(QWidget *owner)
     FChart->setBackgroundBrush(Qt::white);
     FChart->setPlotAreaBackgroundVisible(false);
     FChart->legend()->hide();
-    FChart->legend()->setAlignment(Qt::AlignRight);
+    // Below the plot, so that long labels take no width from the curves.
+    FChart->legend()->setAlignment(Qt::AlignBottom);
     FAxisX = new QValueAxis(FChart);
     FAxisY = new QValueAxis(FChart);
     FChart->addAxis(FAxisX, Qt::AlignBottom);

@@ -53,7 +53,7 @@ bool DefaultAsk(QWidget *owner, const QString &title, const QString &text)
 } // namespace
 
 TSeriesEditor::TSeriesEditor(QWidget *owner)
-    : QDialog(owner, Qt::Tool | Qt::WindowCloseButtonHint)
+    : QDialog(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , AskYesNo([this](const QString &title, const QString &text) { return DefaultAsk(this, title, text); })
 {
     setObjectName(QStringLiteral("SeriesEditor"));
