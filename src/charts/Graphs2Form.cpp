@@ -1,6 +1,7 @@
 #include "charts/Graphs2Form.h"
 
 #include "charts/ChartAxes.h"
+#include "charts/ChartDataMenu.h"
 #include "charts/ChartReadout.h"
 #include "model/LEDClass.h"
 
@@ -46,6 +47,7 @@ TFormGraphs::TFormGraphs(QWidget *owner)
 
     ChartView = new QChartView(FChart, this);
     ChartView->setRenderHint(QPainter::Antialiasing);
+    AttachDataMenu(*ChartView, QStringLiteral("led"));
     GraphType = new QComboBox(this);
     GraphType->setToolTip(QStringLiteral("Выбор графика"));
     GraphType->addItems(GraphTypeItems());

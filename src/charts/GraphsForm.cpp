@@ -2,6 +2,7 @@
 
 #include "charts/AddToGraphsForm.h"
 #include "charts/ChartAxes.h"
+#include "charts/ChartDataMenu.h"
 #include "charts/ChartReadout.h"
 #include "charts/GraphsModel.h"
 #include "charts/SeriesPropForm.h"
@@ -65,6 +66,7 @@ TGraphs::TGraphs(QWidget *owner)
     FChart->addAxis(FAxisY, Qt::AlignLeft);
     ChartView = new QChartView(FChart, this);
     ChartView->setRenderHint(QPainter::Antialiasing);
+    AttachDataMenu(*ChartView, QStringLiteral("leds"));
     ChartView->setFrameShape(QFrame::Panel);
     ChartView->setFrameShadow(QFrame::Sunken);
 
