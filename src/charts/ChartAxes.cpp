@@ -12,6 +12,7 @@ namespace {
 
 void SetSpan(QValueAxis &axis, double low, double high, double margin)
 {
+    axis.setLabelFormat(QStringLiteral("%g"));
     if (low > high) {
         // No points: an empty square.
         axis.setRange(0, 1);
@@ -24,7 +25,6 @@ void SetSpan(QValueAxis &axis, double low, double high, double margin)
     const double from = low >= 0 ? std::max(0.0, low - pad) : low - pad;
     axis.setRange(from, high + pad);
     axis.applyNiceNumbers();
-    axis.setLabelFormat(QStringLiteral("%g"));
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #pragma once
 
-// The hover readout of a chart's line: the x and y of the series point nearest
-// to the mouse, shown as a tooltip.
+// The hover readout of a chart: the x and y of the series point nearest to
+// the mouse, shown as a tooltip while the mouse is within a few pixels of it.
 
 #include <QList>
 #include <QPointF>
@@ -9,7 +9,7 @@
 
 #include <optional>
 
-class QXYSeries;
+class QChartView;
 
 // The point of the list nearest to the position by x (ties: the first); none
 // for an empty list.
@@ -17,5 +17,5 @@ std::optional<QPointF> NearestPoint(const QList<QPointF> &points, const QPointF 
 // "x = 350; y = 100.5": six significant digits, "." decimals.
 QString ReadoutText(const QPointF &point);
 
-// Shows the readout while the mouse is over the series' line.
-void AttachReadout(QXYSeries &series);
+// Follows the mouse over the view's chart, every line and point series.
+void AttachReadout(QChartView &view);

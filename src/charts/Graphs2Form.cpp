@@ -43,11 +43,11 @@ TFormGraphs::TFormGraphs(QWidget *owner)
         series->attachAxis(AxisX);
         series->attachAxis(AxisY);
     }
-    AttachReadout(*CurveSeries);
 
     ChartView = new QChartView(FChart, this);
     ChartView->setRenderHint(QPainter::Antialiasing);
     AttachDataMenu(*ChartView, QStringLiteral("led"));
+    AttachReadout(*ChartView);
     GraphType = new QComboBox(this);
     GraphType->setToolTip(QStringLiteral("Выбор графика"));
     GraphType->addItems(GraphTypeItems());

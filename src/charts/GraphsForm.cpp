@@ -67,6 +67,7 @@ TGraphs::TGraphs(QWidget *owner)
     ChartView = new QChartView(FChart, this);
     ChartView->setRenderHint(QPainter::Antialiasing);
     AttachDataMenu(*ChartView, QStringLiteral("leds"));
+    AttachReadout(*ChartView);
     ChartView->setFrameShape(QFrame::Panel);
     ChartView->setFrameShadow(QFrame::Sunken);
 
@@ -141,7 +142,6 @@ void TGraphs::Rebuild()
         FChart->addSeries(series);
         series->attachAxis(FAxisX);
         series->attachAxis(FAxisY);
-        AttachReadout(*series);
     }
     for (QLegendMarker *marker : FChart->legend()->markers()) {
         auto *series = qobject_cast<QXYSeries *>(marker->series());
