@@ -2,6 +2,7 @@
 
 #include "app/UserMessages.h"
 #include "charts/ChartDataMenu.h"
+#include "charts/SaveFileDialog.h"
 #include "support/TempDir.h"
 
 #include <QApplication>
@@ -67,12 +68,12 @@ TEST_F(ChartDataMenu, CopiesTheDataAndSavesItToAFile)
     TempDir dir;
     QString asked;
     QString target = dir.file(QStringLiteral("leds.csv"));
-    const TSaveDataDialog previous = SetSaveDataDialog([&](QWidget *, const QString &name) {
-        asked = name;
+    const TSaveFileDialog previous = SetSaveFileDialog([&](QWidget *, const TSaveFileRequest &request) {
+        asked = request.DefaultName + QLatin1Char('.') + request.DefaultExtension;
         return target;
     });
     Pick(1);
-    EXPECT_EQ(asked, QStringLiteral("leds"));
+    EXPECT_EQ(asked, QStringLiteral("leds.csv"));
     QFile file(target);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(file.readAll()), FExpected);
@@ -84,7 +85,7 @@ TEST_F(ChartDataMenu, CopiesTheDataAndSavesItToAFile)
     target = dir.file(QStringLiteral("missing/leds.csv"));
     SaveChartData(nullptr, FView, QStringLiteral("leds"));
     SetUserMessageHandler(previousMessages);
-    SetSaveDataDialog(previous);
+    SetSaveFileDialog(previous);
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains(target));
     EXPECT_FALSE(QFile::exists(target));

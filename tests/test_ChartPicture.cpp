@@ -2,6 +2,7 @@
 
 #include "app/UserMessages.h"
 #include "charts/ChartPicture.h"
+#include "charts/SaveFileDialog.h"
 #include "library/BitmapLoader.h"
 #include "support/TempDir.h"
 
@@ -26,8 +27,10 @@ TEST(ChartPicture, SavesTheChartWithTheWatermarkByExtension)
     };
     QString asked;
     QString target;
-    const TSavePictureDialog previous = SetSavePictureDialog([&](QWidget *, const QString &name) {
-        asked = name;
+    QStringList filters;
+    const TSaveFileDialog previous = SetSaveFileDialog([&](QWidget *, const TSaveFileRequest &request) {
+        asked = request.DefaultName + QLatin1Char('.') + request.DefaultExtension;
+        filters = request.Filters;
         return target;
     });
     QStringList messages;
@@ -44,7 +47,10 @@ TEST(ChartPicture, SavesTheChartWithTheWatermarkByExtension)
         EXPECT_GT(corner.red(), 200) << name;
         EXPECT_LT(corner.green(), 60) << name;
     }
-    EXPECT_EQ(asked, QStringLiteral("led"));
+    EXPECT_EQ(asked, QStringLiteral("led.png"));
+    EXPECT_EQ(filters,
+        (QStringList {
+            QStringLiteral("PNG (*.png)"), QStringLiteral("JPEG (*.jpg *.jpeg)"), QStringLiteral("Все файлы (*.*)") }));
     EXPECT_EQ(marks, 5);
     EXPECT_TRUE(messages.isEmpty());
 
@@ -61,6 +67,6 @@ TEST(ChartPicture, SavesTheChartWithTheWatermarkByExtension)
     target.clear();
     SaveChartAs(nullptr, chart, QStringLiteral("led"), watermark);
     EXPECT_EQ(messages.size(), 2);
-    SetSavePictureDialog(previous);
+    SetSaveFileDialog(previous);
     SetUserMessageHandler(previousMessages);
 }

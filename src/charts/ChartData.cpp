@@ -1,19 +1,12 @@
 #include "charts/ChartData.h"
 
+#include "app/CsvText.h"
+
 #include <QStringList>
 
 #include <algorithm>
 
 namespace {
-
-QString CsvField(const QString &text)
-{
-    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
-        return text;
-    QString quoted = text;
-    quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-    return u'"' + quoted + u'"';
-}
 
 // Enough digits to give back the value; QString::number never uses a locale's comma.
 QString CsvNumber(double value)

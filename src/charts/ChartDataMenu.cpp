@@ -2,6 +2,7 @@
 
 #include "app/UserMessages.h"
 #include "charts/ChartData.h"
+#include "charts/SaveFileDialog.h"
 #include "platform/AtomicFile.h"
 
 #include <QAbstractAxis>
@@ -9,31 +10,12 @@
 #include <QChart>
 #include <QChartView>
 #include <QClipboard>
-#include <QFileDialog>
 #include <QMenu>
 #include <QXYSeries>
 
 #include <cstring>
 
 namespace {
-
-QString RunSaveDialog(QWidget *owner, const QString &defaultName)
-{
-    QFileDialog dialog(owner);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilters({ QStringLiteral("CSV (*.csv)"), QStringLiteral("Все файлы (*.*)") });
-    dialog.setDefaultSuffix(QStringLiteral("csv"));
-    dialog.selectFile(defaultName);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return QString();
-    return dialog.selectedFiles().constFirst();
-}
-
-TSaveDataDialog &SaveDialog()
-{
-    static TSaveDataDialog dialog = RunSaveDialog;
-    return dialog;
-}
 
 QString AxisTitle(const QChart &chart, Qt::Orientation orientation)
 {
@@ -42,13 +24,6 @@ QString AxisTitle(const QChart &chart, Qt::Orientation orientation)
 }
 
 } // namespace
-
-TSaveDataDialog SetSaveDataDialog(TSaveDataDialog dialog)
-{
-    TSaveDataDialog previous = std::move(SaveDialog());
-    SaveDialog() = dialog ? std::move(dialog) : TSaveDataDialog(RunSaveDialog);
-    return previous;
-}
 
 QString ChartViewCsv(const QChartView &view)
 {
@@ -62,7 +37,8 @@ QString ChartViewCsv(const QChartView &view)
 
 void SaveChartData(QWidget *owner, const QChartView &view, const QString &defaultName)
 {
-    const QString fileName = SaveDialog()(owner, defaultName);
+    const QString fileName = AskSaveFileName(owner,
+        { defaultName, { QStringLiteral("CSV (*.csv)"), QStringLiteral("Все файлы (*.*)") }, QStringLiteral("csv") });
     if (fileName.isEmpty())
         return;
     const QByteArray bytes = ChartViewCsv(view).toUtf8();

@@ -2,36 +2,11 @@
 
 #include "app/Exceptions.h"
 #include "app/UserMessages.h"
+#include "charts/SaveFileDialog.h"
 #include "library/BitmapLoader.h"
 
-#include <QFileDialog>
 #include <QPainter>
 #include <QWidget>
-
-namespace {
-
-QString RunSaveDialog(QWidget *owner, const QString &defaultName)
-{
-    QFileDialog dialog(owner);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters(
-        { QStringLiteral("PNG (*.png)"), QStringLiteral("JPEG (*.jpg *.jpeg)"), QStringLiteral("Все файлы (*.*)") });
-    dialog.setDefaultSuffix(QStringLiteral("png"));
-    dialog.selectFile(defaultName);
-    // QFileDialog asks before overwriting unless told otherwise.
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return QString();
-    return dialog.selectedFiles().constFirst();
-}
-
-TSavePictureDialog &SaveDialog()
-{
-    static TSavePictureDialog dialog = RunSaveDialog;
-    return dialog;
-}
-
-} // namespace
 
 QImage ChartPicture(QWidget &chart, const TWatermark &watermark)
 {
@@ -55,16 +30,12 @@ void WriteChartPicture(QWidget &chart, const QString &fileName, const TWatermark
     SaveBitmapToFile(ChartPicture(chart, watermark), fileName, format);
 }
 
-TSavePictureDialog SetSavePictureDialog(TSavePictureDialog dialog)
-{
-    TSavePictureDialog previous = std::move(SaveDialog());
-    SaveDialog() = dialog ? std::move(dialog) : TSavePictureDialog(RunSaveDialog);
-    return previous;
-}
-
 void SaveChartAs(QWidget *owner, QWidget &chart, const QString &defaultName, const TWatermark &watermark)
 {
-    const QString fileName = SaveDialog()(owner, defaultName);
+    const QString fileName = AskSaveFileName(owner,
+        { defaultName,
+            { QStringLiteral("PNG (*.png)"), QStringLiteral("JPEG (*.jpg *.jpeg)"), QStringLiteral("Все файлы (*.*)") },
+            QStringLiteral("png") });
     if (fileName.isEmpty())
         return;
     try {

@@ -23,12 +23,7 @@ QImage ChartPicture(QWidget &chart, const TWatermark &watermark);
 // picture format, before anything is written.
 void WriteChartPicture(QWidget &chart, const QString &fileName, const TWatermark &watermark);
 
-// Asks for the file name ("png" by default, asking before an overwrite) and
-// returns it, or an empty string when the user cancels. Replaceable, so that
-// tests name the file.
-using TSavePictureDialog = std::function<QString(QWidget *owner, const QString &defaultName)>;
-TSavePictureDialog SetSavePictureDialog(TSavePictureDialog dialog);
-
-// The save button's whole action: the dialog, then the picture; an error is
-// shown to the user and leaves no file.
+// The save button's whole action: the save dialog (charts/SaveFileDialog,
+// "png" by default), then the picture; an error is shown to the user and
+// leaves no file.
 void SaveChartAs(QWidget *owner, QWidget &chart, const QString &defaultName, const TWatermark &watermark);
