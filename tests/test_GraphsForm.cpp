@@ -5,9 +5,8 @@
 #include "charts/AddToGraphsForm.h"
 #include "charts/GraphsForm.h"
 #include "charts/SeriesPropForm.h"
-#include "library/QVContainer.h"
 #include "model/LEDClass.h"
-#include "model/SplineFormats.h"
+#include "support/TestData.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -27,6 +26,9 @@
 #include <functional>
 
 namespace {
+
+const auto *const BundledData
+    = testing::AddGlobalTestEnvironment(new TBundledDataEnvironment(QStringLiteral(QUARVEL_DATA_CONTAINER)));
 
 // Acts on the modal window that the next call opens, once it is up.
 void WhenModal(std::function<void(QWidget *)> act)
@@ -49,14 +51,6 @@ void Type(QLineEdit *edit, const QString &text)
 class Graphs : public testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        RegisterCurveFormats();
-        ResetGlobalDataForTesting();
-        OpenDataContainer(QStringLiteral(QUARVEL_DATA_CONTAINER));
-    }
-    static void TearDownTestSuite() { ResetGlobalDataForTesting(); }
-
     void SetUp() override
     {
         FMain = std::make_unique<TLED>();

@@ -2,10 +2,9 @@
 // directly, and a copy of a bundled library LED.
 
 #include "charts/GraphsModel.h"
-#include "library/QVContainer.h"
 #include "model/LEDClass.h"
-#include "model/SplineFormats.h"
 #include "support/TestCurve.h"
+#include "support/TestData.h"
 
 #include <QFileInfo>
 
@@ -15,17 +14,12 @@
 
 namespace {
 
+const auto *const BundledData
+    = testing::AddGlobalTestEnvironment(new TBundledDataEnvironment(QStringLiteral(QUARVEL_DATA_CONTAINER)));
+
 class GraphsModel : public testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        RegisterCurveFormats();
-        ResetGlobalDataForTesting();
-        OpenDataContainer(QStringLiteral(QUARVEL_DATA_CONTAINER));
-    }
-    static void TearDownTestSuite() { ResetGlobalDataForTesting(); }
-
     static void GiveCurves(TLED &led)
     {
         // The flux starts at 0 mA, so the first sweep point has a zero.
