@@ -6,6 +6,8 @@
 #include "app/SettingsForm.h"
 #include "app/Settings.h"
 #include "app/UserMessages.h"
+#include "charts/Graphs2Form.h"
+#include "charts/GraphsForm.h"
 #include "library/QVContainer.h"
 #include "model/LedClassApp.h"
 #include "model/SplineFormats.h"
@@ -28,6 +30,7 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -40,6 +43,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScatterSeries>
 #include <QTest>
 #include <QTimer>
 
@@ -642,6 +646,38 @@ TEST_F(MainFormRestart, SideWindowsReopenAndTheAboutBoxIsMadeWhenAskedFor)
     form.reset();
     EXPECT_EQ(AboutBox, nullptr);
     EXPECT_TRUE(Settings().ReadBool("FormSummatorform_", "visible", false));
+}
+
+TEST_F(MainFormRestart, TheGraphsWindowReopensFollowingTheMainLED)
+{
+    Settings().WriteBool("Misc", "RestoreWindowPos", true);
+    Settings().WriteBool("FormGraphsform_", "visible", true);
+    Settings().WriteStrings("LastPoint", { { "LED", "QN-P35" }, { "Current", "350" } });
+    auto form = Start();
+    Show(*form);
+    auto *graphs = qobject_cast<TFormGraphs *>(form->SideWindows().Find(QStringLiteral("FormGraphs")));
+    ASSERT_NE(graphs, nullptr);
+    EXPECT_TRUE(graphs->isVisible());
+    // The comparison window and its dialog wait until they are asked for.
+    EXPECT_EQ(form->SideWindows().Find(QStringLiteral("Graphs")), nullptr);
+    EXPECT_EQ(form->SideWindows().Find(QStringLiteral("AddToGraphs")), nullptr);
+
+    graphs->GraphType->setCurrentIndex(0);
+    ASSERT_EQ(graphs->PointSeries->count(), 1);
+    EXPECT_EQ(graphs->PointSeries->at(0).x(), 350);
+    form->frmCurrent->SetValue(500);
+    EXPECT_EQ(graphs->PointSeries->at(0).x(), 500);
+
+    form->mnuComparisonGraphs->trigger();
+    auto *comparison = qobject_cast<TGraphs *>(form->SideWindows().Find(QStringLiteral("Graphs")));
+    ASSERT_NE(comparison, nullptr);
+    EXPECT_TRUE(comparison->isVisible());
+    EXPECT_TRUE(comparison->btnAddSelected->isEnabled());
+
+    graphs->hide();
+    form->close();
+    form.reset();
+    EXPECT_FALSE(Settings().ReadBool("FormGraphsform_", "visible", true));
 }
 
 TEST_F(MainFormRestart, TheSettingsWindowIsMadeWhenOpenedAndItsOptionsHoldBefore)

@@ -8,6 +8,9 @@
 #include "app/SettingsForm.h"
 #include "app/UserMessages.h"
 #include "app/WindowPlacement.h"
+#include "charts/AddToGraphsForm.h"
+#include "charts/Graphs2Form.h"
+#include "charts/GraphsForm.h"
 #include "library/QVContainer.h"
 #include "library/QuarvelLibrary.h"
 #include "model/LedClassApp.h"
@@ -367,6 +370,9 @@ void TQuarvelForm::CreateMenu()
     connect(mnuSummator, &QAction::triggered, this, [this] { ShowSummator(*this, *FMainLED); });
     connect(mnuLedSummary, &QAction::triggered, this, [this] { ShowSummary(*this, *FMainLED); });
     connect(mnuLEDCheck, &QAction::triggered, this, [this] { ShowLEDCheck(*this, *FMainLED); });
+    connect(
+        mnuSelectedLedGraphs, &QAction::triggered, this, [this] { FSideWindows->Show(QStringLiteral("FormGraphs")); });
+    connect(mnuComparisonGraphs, &QAction::triggered, this, [this] { FSideWindows->Show(QStringLiteral("Graphs")); });
 }
 
 void TQuarvelForm::FormCreate()
@@ -911,15 +917,38 @@ void TQuarvelForm::RegisterSideWindows()
         TSidePlacement::Own });
     FSideWindows->Register({ QStringLiteral("UToIForm"), [](QWidget *owner) { return new TUToIForm(owner); },
         TSidePlacement::PositionAndSize });
+    // Registered in the order the windows reopen at start: summator, graphs, summary.
     FSideWindows->Register(
         { QStringLiteral("FormSummator"), [this](QWidget *owner) { return new TFormSummator(*this, *FMainLED, owner); },
             TSidePlacement::PositionAndSize, true });
+    // The chart windows follow the main LED from the moment they are made.
+    FSideWindows->Register({ QStringLiteral("FormGraphs"),
+        [this](QWidget *owner) {
+            auto *form = new TFormGraphs(owner);
+            form->Watermark = &TQuarvelForm::DrawWatermark;
+            form->Bind(FMainLED.get(), [this] {
+                return TGraphInputs { InputsReady(), TempInUse(), TempValue(), CurrentValue() };
+            });
+            return form;
+        },
+        TSidePlacement::PositionAndSize, true });
     FSideWindows->Register({ QStringLiteral("LEDSummary"),
         [this](QWidget *owner) { return new TLEDSummary(*FMainLED, owner); }, TSidePlacement::Position, true });
     FSideWindows->Register({ QStringLiteral("LEDCheck"),
         [this](QWidget *owner) { return new TLEDCheck(*FMainLED, owner); }, TSidePlacement::Position });
     FSideWindows->Register({ QStringLiteral("LEDSelectorFormV2"),
         [](QWidget *owner) { return MakeSharedWindow(LEDSelectorFormV2, owner); }, TSidePlacement::PositionAndSize });
+    FSideWindows->Register({ QStringLiteral("Graphs"),
+        [this](QWidget *owner) {
+            auto *form = new TGraphs(owner);
+            form->Watermark = &TQuarvelForm::DrawWatermark;
+            form->AddDialog = [this] { return FSideWindows->Window<TAddToGraphs>(QStringLiteral("AddToGraphs")); };
+            form->Bind(FMainLED.get());
+            return form;
+        },
+        TSidePlacement::PositionAndSize });
+    FSideWindows->Register({ QStringLiteral("AddToGraphs"), [](QWidget *owner) { return new TAddToGraphs(owner); },
+        TSidePlacement::Position });
 }
 
 TWorkingPoint TQuarvelForm::ShownWorkingPoint() const

@@ -103,3 +103,23 @@ public:
 private:
     TempDir FDir;
 };
+
+// For test programs on the data file the build packs: opened once for the
+// whole program (register with testing::AddGlobalTestEnvironment).
+class TBundledDataEnvironment : public testing::Environment
+{
+public:
+    explicit TBundledDataEnvironment(QString path)
+        : FPath(std::move(path))
+    { }
+    void SetUp() override
+    {
+        RegisterCurveFormats();
+        ResetGlobalDataForTesting();
+        OpenDataContainer(FPath);
+    }
+    void TearDown() override { ResetGlobalDataForTesting(); }
+
+private:
+    QString FPath;
+};

@@ -3,6 +3,7 @@
 // curve's values, the check report and a table of every LED.
 
 #include "app/AppUtils.h"
+#include "app/CsvText.h"
 #include "app/FloatFormat.h"
 #include "common/ToolCommandLine.h"
 #include "library/QVContainer.h"
@@ -304,15 +305,6 @@ int Check(const QStringList &arguments)
         [&](const QString &title) { out += u'[' + title + QStringLiteral("]\n"); });
     WriteStandardOutput(out.toUtf8());
     return ToolExitSuccess;
-}
-
-QString CsvField(const QString &text)
-{
-    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
-        return text;
-    QString quoted = text;
-    quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-    return u'"' + quoted + u'"';
 }
 
 int Table(const QStringList &arguments)
