@@ -1,6 +1,7 @@
 #include "net/WinInetWrapper.h"
 #include "app/ResMgr.h"
 #include "support/TestHttpServer.h"
+#include "support/TestNginx.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -281,4 +282,54 @@ TEST_F(WinInetTest, FailuresBeforeAnyAnswerCarryTheirCodeAndText)
         EXPECT_TRUE(client->ResultText().startsWith(c.TextStart)) << client->ResultText().constData();
         EXPECT_EQ(client->StatusCode, 0);
     }
+}
+
+TEST_F(WinInetTest, ServesFilesRangesAndMissingOnesFromNginx)
+{
+    TTestNginx nginx;
+    ASSERT_TRUE(nginx.Running());
+    const QByteArray body = Pattern(300000);
+    nginx.AddFile("file.bin", body);
+    struct TCase
+    {
+        QByteArray Path;
+        QByteArray Held; // bytes a dropped attempt left
+        int Status;
+        QByteArray Data;
+    };
+    for (const TCase &c : QList<TCase> { { "/file.bin", {}, 200, body }, { "/file.bin", body.left(1000), 200, body },
+             { "/missing", {}, 404, {} }, { "/moved", {}, 302, {} } }) {
+        SCOPED_TRACE(c.Path.constData());
+        auto client = NewClient(nginx.Url(c.Path));
+        client->Data = c.Held;
+        client->Execute();
+        EXPECT_EQ(client->LastError, 0) << client->LastErrorText.constData();
+        EXPECT_EQ(client->StatusCode, c.Status);
+        if (c.Status == 200)
+            EXPECT_EQ(client->Data, c.Data);
+        if (c.Status == 302)
+            EXPECT_TRUE(client->ResponseHeader("Location").endsWith("/file.bin"));
+    }
+}
+
+TEST_F(WinInetTest, VerifiesCertificateAuthorityDatesAndNames)
+{
+    const QByteArray tls = QUARVEL_TEST_DATA "/tls/";
+    QList<TTestNginx::TTls> certificates;
+    for (const char *name : { "trusted", "untrusted", "expired", "wrong-name" })
+        certificates.append({ tls + name + ".pem", tls + name + ".key" });
+    TTestNginx nginx(certificates);
+    ASSERT_TRUE(nginx.Running());
+    nginx.AddFile("secret.txt", "secret");
+    Platform::InternetSetCAFile(tls + "test-ca.pem");
+    const QList<qint64> expected { 0, Platform::ERROR_INTERNET_INVALID_CA, Platform::ERROR_INTERNET_SEC_CERT_DATE_INVALID,
+        Platform::ERROR_INTERNET_SEC_CERT_CN_INVALID };
+    for (int i = 0; i < certificates.size(); ++i) {
+        SCOPED_TRACE(certificates[i].Certificate.constData());
+        auto client = NewClient("https://127.0.0.1:" + QByteArray::number(nginx.Tls[i].Port) + "/secret.txt");
+        client->Execute();
+        EXPECT_EQ(client->LastError, expected[i]) << client->LastErrorText.constData();
+        EXPECT_EQ(client->Data, expected[i] == 0 ? QByteArray("secret") : QByteArray());
+    }
+    Platform::InternetSetCAFile({});
 }
