@@ -49,9 +49,6 @@ TGlobals &Globals()
     return *globals;
 }
 
-// Paused transfers hold at most this much unread body.
-constexpr qint64 BufferLimit = 4 << 20;
-
 } // namespace
 
 enum class THandleKind { Session, Connection, Request };
@@ -135,7 +132,8 @@ struct TRequest : TInetHandle
     int Status = 0;
     QByteArray Body;         // received and not yet read
     qint64 BodyPos = 0;
-    bool Paused = false;
+    char *Dest = nullptr;    // the buffer of the read waiting for data
+    qint64 DestLeft = 0;
     bool Done = false;
     CURLcode Result = CURLE_OK;
     TClock::time_point LastData;
@@ -168,17 +166,22 @@ size_t WriteCallback(char *data, size_t size, size_t count, void *user)
 {
     auto *r = static_cast<TRequest *>(user);
     const size_t n = size * count;
-    if (r->Body.size() - r->BodyPos >= BufferLimit) {
-        r->Paused = true;
-        return CURL_WRITEFUNC_PAUSE;
-    }
-    if (r->BodyPos > 0 && r->BodyPos * 2 >= r->Body.size()) { // drop what was read
-        r->Body.remove(0, r->BodyPos);
-        r->BodyPos = 0;
-    }
-    r->Body.append(data, qsizetype(n));
     r->HeadersDone = true;
     r->LastData = TClock::now();
+    // Straight into the waiting read's buffer; only the rest is kept here.
+    const size_t direct = std::min<size_t>(n, size_t(r->DestLeft));
+    if (direct > 0) {
+        std::memcpy(r->Dest, data, direct);
+        r->Dest += direct;
+        r->DestLeft -= qint64(direct);
+    }
+    if (direct < n) {
+        if (r->BodyPos > 0) {
+            r->Body.remove(0, r->BodyPos);
+            r->BodyPos = 0;
+        }
+        r->Body.append(data + direct, qsizetype(n - direct));
+    }
     return n;
 }
 
@@ -478,36 +481,45 @@ bool InternetReadFile(HINTERNET request, char *buffer, qint64 size, qint64 &read
         return Fail(ERROR_INTERNET_INCORRECT_HANDLE_STATE);
     const int stallMs = std::min(Globals().StallMs, r->ReceiveMs);
     const TClock::time_point start = TClock::now();
-    for (;;) {
+    qint64 filled = 0;
+    const auto takeHeld = [&] {
+        const qint64 n = std::min(r->Body.size() - r->BodyPos, size - filled);
+        if (n <= 0)
+            return;
+        std::memcpy(buffer + filled, r->Body.constData() + r->BodyPos, size_t(n));
+        r->BodyPos += n;
+        filled += n;
+        if (r->BodyPos == r->Body.size()) {
+            r->Body.resize(0);
+            r->BodyPos = 0;
+        }
+    };
+    takeHeld();
+    // The transfer is only moved on here, so what it holds stays within what
+    // one step delivers beyond the read.
+    while (filled < size && !r->Done) {
         if (r->Aborted.load())
             return Fail(ERROR_INTERNET_OPERATION_CANCELLED);
-        const qint64 available = r->Body.size() - r->BodyPos;
         // A trickle is a stall too: what came within the stall time is given.
-        const bool stalled = MsSince(available > 0 ? start : r->LastData) >= stallMs;
-        if (available >= size || r->Done || stalled) {
-            const qint64 n = std::min(available, size);
-            if (n > 0) {
-                std::memcpy(buffer, r->Body.constData() + r->BodyPos, size_t(n));
-                r->BodyPos += n;
-                if (r->BodyPos == r->Body.size()) {
-                    r->Body.resize(0);
-                    r->BodyPos = 0;
-                }
-                if (r->Paused) {
-                    r->Paused = false;
-                    curl_easy_pause(r->Easy, CURLPAUSE_CONT);
-                }
-                read = n;
-                return Ok();
-            }
-            if (r->Done && r->Result != CURLE_OK)
-                return Fail(MapCurlError(r));
-            if (stalled)
+        if (MsSince(filled > 0 ? start : r->LastData) >= stallMs) {
+            if (filled == 0)
                 r->LastData = TClock::now(); // the next stall is counted anew
-            return Ok();
+            break;
         }
+        r->Dest = buffer + filled;
+        r->DestLeft = size - filled;
         Pump(r, 50);
+        filled = size - r->DestLeft;
+        r->Dest = nullptr;
+        r->DestLeft = 0;
+        takeHeld();
     }
+    if (r->Aborted.load())
+        return Fail(ERROR_INTERNET_OPERATION_CANCELLED);
+    read = filled;
+    if (filled == 0 && r->Done && r->Result != CURLE_OK)
+        return Fail(MapCurlError(r));
+    return Ok();
 }
 
 bool InternetBodyEnded(HINTERNET request)
