@@ -218,10 +218,13 @@ bool TDownloadTaskWI::CanStart()
 
 void TDownloadTaskWI::OnTimeout()
 {
+    // Posted under the transfer's identity without touching its sender, which
+    // the given-up run may still be using on its worker.
     std::lock_guard lock(FClientLock);
     if (FClient && FClient->Sender()) {
-        FClient->Sender()->SendState(wsTimedOut);
-        FClient->Sender()->SendStatus(QStringLiteral("Thread timeout"));
+        const qint32 identity = FClient->Sender()->Identity();
+        Post(std::make_unique<TWIIPCStateMessage>(identity, wsTimedOut));
+        Post(std::make_unique<TWIIPCStrMessage>(skStatus, identity, QStringLiteral("Thread timeout")));
     }
 }
 
