@@ -12,14 +12,6 @@
 
 namespace {
 
-QByteArray Pattern(int size)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (int i = 0; i < size; ++i)
-        bytes[i] = char('a' + (i * 7 + i / 26) % 26);
-    return bytes;
-}
-
 // The download messages' manager, registered before any handler subscribes.
 struct TDownloadMessages
 {
@@ -51,8 +43,7 @@ class WinInetTest : public testing::Test
 protected:
     void SetUp() override
     {
-        for (const char *name : { "http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY" })
-            ::unsetenv(name);
+        ClearProxyVariables();
         Platform::InternetSetReadStallMs(100);
     }
     // A client set up as the download task sets it up.
@@ -81,7 +72,7 @@ TEST(InetErrorText, DoublesTheSeparatorAfterAPrefixThatHasOne)
 
 TEST_F(WinInetTest, SendsTheHeaderBlockAndReadsAKnownLengthWithItsReportsInOrder)
 {
-    const QByteArray body = Pattern(200000);
+    const QByteArray body = PatternBody(200000);
     TTestHttpServer server([&](const THttpRequest &) { return HttpAnswer("200 OK", body, { "Accept-Ranges: bytes" }); });
     TReports reports;
     auto client = NewClient(server.Url("/f.bin?x=1#frag"));
@@ -111,7 +102,7 @@ TEST_F(WinInetTest, SendsTheHeaderBlockAndReadsAKnownLengthWithItsReportsInOrder
 
 TEST_F(WinInetTest, ReadsEachKindOfBodyAndRefusesCutOrOversizedOnes)
 {
-    const QByteArray body = Pattern(5000);
+    const QByteArray body = PatternBody(5000);
     struct TCase
     {
         const char *Name;
@@ -130,7 +121,7 @@ TEST_F(WinInetTest, ReadsEachKindOfBodyAndRefusesCutOrOversizedOnes)
         { "to the end, in pieces", { { HttpHead("200 OK") + body.left(100) }, { body.mid(100), 150 } }, 0, body },
         { "Content-Length above the limit", { { HttpHead("200 OK", { "Content-Length: 1000000000000" }) } },
             Platform::ERROR_HTTP_INVALID_SERVER_RESPONSE, {} },
-        { "to the end above the limit", { { HttpHead("200 OK") + Pattern(300000) } },
+        { "to the end above the limit", { { HttpHead("200 OK") + PatternBody(300000) } },
             Platform::ERROR_HTTP_INVALID_SERVER_RESPONSE, {} },
         { "garbage status line", { { "SPAM 12 what\r\n\r\nbody" } }, Platform::ERROR_HTTP_INVALID_SERVER_RESPONSE, {} },
     };
@@ -147,8 +138,8 @@ TEST_F(WinInetTest, ReadsEachKindOfBodyAndRefusesCutOrOversizedOnes)
 
 TEST_F(WinInetTest, ResumesFromTheLastHeldByteOnlyWhenTheRangeAnswerFits)
 {
-    const QByteArray body = Pattern(5000);
-    const QByteArray other = Pattern(5001).mid(1);
+    const QByteArray body = PatternBody(5000);
+    const QByteArray other = PatternBody(5001).mid(1);
     struct TCase
     {
         const char *Name;
@@ -192,7 +183,7 @@ TEST_F(WinInetTest, ResumesFromTheLastHeldByteOnlyWhenTheRangeAnswerFits)
 
 TEST_F(WinInetTest, AStallEndsAKnownLengthShortAndATrickleMeetsTheTimeLimit)
 {
-    const QByteArray body = Pattern(1000);
+    const QByteArray body = PatternBody(1000);
     {
         TTestHttpServer server([&](const THttpRequest &) -> THttpScript {
             return { { HttpHead("200 OK", { "Content-Length: 1000" }) + body.left(100) }, { "", 60000 } };
@@ -288,7 +279,7 @@ TEST_F(WinInetTest, ServesFilesRangesAndMissingOnesFromNginx)
 {
     TTestNginx nginx;
     ASSERT_TRUE(nginx.Running());
-    const QByteArray body = Pattern(300000);
+    const QByteArray body = PatternBody(300000);
     nginx.AddFile("file.bin", body);
     struct TCase
     {

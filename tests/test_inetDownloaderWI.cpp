@@ -14,14 +14,6 @@
 
 namespace {
 
-QByteArray Pattern(int size)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (int i = 0; i < size; ++i)
-        bytes[i] = char('0' + (i * 13 + i / 10) % 10);
-    return bytes;
-}
-
 // What a task ended with, read in its completion handler.
 struct TOutcome
 {
@@ -49,8 +41,7 @@ class DownloadTaskTest : public testing::Test
 protected:
     void SetUp() override
     {
-        for (const char *name : { "http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY" })
-            ::unsetenv(name);
+        ClearProxyVariables();
         Platform::InternetSetReadStallMs(100);
         ASSERT_NE(TTaskMgr::Create(), nullptr);
     }
@@ -84,7 +75,7 @@ protected:
 
 TEST_F(DownloadTaskTest, EndsAsEachServerBehaviourDemands)
 {
-    const QByteArray body = Pattern(3000);
+    const QByteArray body = PatternBody(3000);
     TTestHttpServer *self = nullptr;
     int drops = 0;
     TTestHttpServer server([&](const THttpRequest &r) -> THttpScript {

@@ -471,12 +471,10 @@ void TWinInetClass::Execute(int chunkSize)
         const bool ranges = ResponseHeader("Accept-Ranges").toLower().contains("bytes");
         if (!Data.isEmpty() && ranges && HasContentLength && !chunked)
             Resume();
-        else if (chunked)
-            ReadChunked();
-        else if (HasContentLength)
+        else if (HasContentLength && !chunked)
             ReadKnownLength(0);
         else
-            ReadToEnd();
+            ReadUnsized();
     }
     if (Aborted.load()) {
         FSender->SendStatus(QStringLiteral("aborted"));
@@ -568,30 +566,10 @@ void TWinInetClass::ReadKnownLength(qint64 from)
     }
 }
 
-void TWinInetClass::ReadChunked()
+void TWinInetClass::ReadUnsized()
 {
-    Data.clear();
-    qint64 total = 0;
-    while (!Aborted.load()) {
-        if (Overdue() || !CheckSize(total)) {
-            Data.clear();
-            return;
-        }
-        qint64 got = 0;
-        const TReadStep step = ReadStep(total, ChunkSize, "InternetReadFile(1): ", got);
-        total += got;
-        if (step == TReadStep::End)
-            return;
-        // A body dropped before its last chunk is no body.
-        if (step == TReadStep::Failed || (step == TReadStep::Wait && !KeepWaiting(true))) {
-            Data.clear();
-            return;
-        }
-    }
-}
-
-void TWinInetClass::ReadToEnd()
-{
+    // Chunked or to the end: a body dropped before its last chunk, or one that
+    // stalls where nothing tells it from a whole one, is no body.
     Data.clear();
     qint64 total = 0;
     while (!Aborted.load()) {
@@ -655,10 +633,8 @@ void TWinInetClass::Resume()
     ContentLength = HasContentLength ? length : 0;
     if (HasContentLength && !CheckSize(ContentLength))
         return;
-    if (ResponseHeader("Transfer-Encoding").toLower() == "chunked")
-        ReadChunked();
-    else if (HasContentLength)
+    if (HasContentLength && ResponseHeader("Transfer-Encoding").toLower() != "chunked")
         ReadKnownLength(0);
     else
-        ReadToEnd();
+        ReadUnsized();
 }

@@ -114,8 +114,7 @@ private:
     bool Overdue();
     bool CheckSize(qint64 size);
     void ReadKnownLength(qint64 from);
-    void ReadChunked();
-    void ReadToEnd();
+    void ReadUnsized();
     void Resume();
 
     Platform::HINTERNET FSession = nullptr;

@@ -254,6 +254,16 @@ template<class T> T *As(HINTERNET handle, THandleKind kind)
     return handle && handle->Kind == kind ? static_cast<T *>(handle) : nullptr;
 }
 
+// The request of a query or read: one that was sent.
+TRequest *SentRequest(HINTERNET handle)
+{
+    auto *r = As<TRequest>(handle, THandleKind::Request);
+    if (r && r->Easy)
+        return r;
+    Fail(ERROR_INTERNET_INCORRECT_HANDLE_STATE);
+    return nullptr;
+}
+
 // Waits for a free place among the requests to one server.
 bool AcquireSlot(TRequest *r)
 {
@@ -438,27 +448,27 @@ bool HttpSendRequestA(HINTERNET request, const QByteArray &body)
 
 bool HttpQueryStatusCode(HINTERNET request, int &code)
 {
-    auto *r = As<TRequest>(request, THandleKind::Request);
-    if (!r || !r->Easy)
-        return Fail(ERROR_INTERNET_INCORRECT_HANDLE_STATE);
+    TRequest *r = SentRequest(request);
+    if (!r)
+        return false;
     code = r->Status;
     return Ok();
 }
 
 bool HttpQueryRawHeaders(HINTERNET request, QByteArray &headers)
 {
-    auto *r = As<TRequest>(request, THandleKind::Request);
-    if (!r || !r->Easy)
-        return Fail(ERROR_INTERNET_INCORRECT_HANDLE_STATE);
+    TRequest *r = SentRequest(request);
+    if (!r)
+        return false;
     headers = r->RawHeaders;
     return Ok();
 }
 
 bool HttpQueryContentLength(HINTERNET request, qint64 &length)
 {
-    auto *r = As<TRequest>(request, THandleKind::Request);
-    if (!r || !r->Easy)
-        return Fail(ERROR_INTERNET_INCORRECT_HANDLE_STATE);
+    TRequest *r = SentRequest(request);
+    if (!r)
+        return false;
     for (const QByteArray &line : r->RawHeaders.split('\n')) {
         const qsizetype colon = line.indexOf(':');
         if (colon <= 0 || line.left(colon).trimmed().toLower() != "content-length")
@@ -476,9 +486,9 @@ bool HttpQueryContentLength(HINTERNET request, qint64 &length)
 bool InternetReadFile(HINTERNET request, char *buffer, qint64 size, qint64 &read)
 {
     read = 0;
-    auto *r = As<TRequest>(request, THandleKind::Request);
-    if (!r || !r->Easy)
-        return Fail(ERROR_INTERNET_INCORRECT_HANDLE_STATE);
+    TRequest *r = SentRequest(request);
+    if (!r)
+        return false;
     const int stallMs = std::min(Globals().StallMs, r->ReceiveMs);
     const TClock::time_point start = TClock::now();
     qint64 filled = 0;

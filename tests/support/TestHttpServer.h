@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -45,6 +46,23 @@ struct THttpRequest
 };
 
 using THttpScript = QList<THttpPiece>;
+
+// A body whose bytes differ from their neighbours', so that a shifted or
+// spliced copy never passes for it.
+inline QByteArray PatternBody(int size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char('a' + (i * 7 + i / 26) % 26);
+    return bytes;
+}
+
+// Every request goes straight to the test's own servers.
+inline void ClearProxyVariables()
+{
+    for (const char *name : { "http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY" })
+        ::unsetenv(name);
+}
 
 inline QByteArray HttpHead(const QByteArray &status, const QList<QByteArray> &headers = {})
 {
