@@ -527,8 +527,14 @@ bool TWinInetClass::KeepWaiting(bool failOnStall)
 TWinInetClass::TReadStep TWinInetClass::ReadStep(qint64 at, qint64 n, const char *prefix, qint64 &got)
 {
     got = 0;
-    if (Data.capacity() < at + n)
-        Data.reserve(std::max(at + n, qint64(Data.capacity()) * 2));
+    if (Data.capacity() < at + n) {
+        // Grown as bytes come (an announced length is never taken on trust),
+        // in few steps, and never beyond an announced length.
+        qint64 capacity = std::max(at + n, qint64(Data.capacity()) * 4);
+        if (HasContentLength && ContentLength >= at + n)
+            capacity = std::min(capacity, ContentLength);
+        Data.reserve(capacity);
+    }
     if (Data.size() < at + n)
         Data.resize(at + n);
     const bool ok = InternetReadFile(FRequest, Data.data() + at, n, got);
