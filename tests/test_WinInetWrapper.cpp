@@ -324,3 +324,55 @@ TEST_F(WinInetTest, VerifiesCertificateAuthorityDatesAndNames)
     }
     Platform::InternetSetCAFile({});
 }
+
+TEST_F(WinInetTest, TheSystemAccessTypeTakesTheProxyFromTheEnvironment)
+{
+    TTestHttpServer proxy([](const THttpRequest &) { return HttpAnswer("200 OK", "via proxy"); });
+    TTestHttpServer target([](const THttpRequest &) { return HttpAnswer("200 OK", "direct"); });
+    ::setenv("http_proxy", proxy.Url("").constData(), 1);
+    struct TCase
+    {
+        quint8 AccessType;
+        QByteArray Url, Data;
+    };
+    for (const TCase &c : QList<TCase> { { 1, "http://proxied.test/x", "via proxy" }, { 0, target.Url("/x"), "direct" } }) {
+        SCOPED_TRACE(int(c.AccessType));
+        TWinInetClass client;
+        client.AccessType = c.AccessType;
+        client.SetTimeouts(2000);
+        client.SetURL(c.Url);
+        client.Execute();
+        EXPECT_EQ(client.Data, c.Data) << client.ResultText().constData();
+    }
+    EXPECT_EQ(proxy.Requests().value(0).Path, "http://proxied.test/x");
+    ClearProxyVariables();
+}
+
+TEST_F(WinInetTest, RequestsToOneServerWaitForAFreePlace)
+{
+    std::atomic<int> inside { 0 }, most { 0 };
+    TTestHttpServer server([&](const THttpRequest &) {
+        const int now = ++inside;
+        for (int seen = most.load(); now > seen && !most.compare_exchange_weak(seen, now);) { }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        --inside;
+        return HttpAnswer("200 OK", "x");
+    });
+    // Made first: creating a client sets the process-wide limit to its own.
+    std::vector<std::unique_ptr<TWinInetClass>> clients;
+    for (int i = 0; i < 5; ++i)
+        clients.push_back(NewClient(server.Url("/x")));
+    Platform::InternetSetMaxConnectionsPerServer(2);
+    std::vector<std::thread> threads;
+    std::atomic<int> bodies { 0 };
+    for (auto &client : clients)
+        threads.emplace_back([&bodies, c = client.get()] {
+            c->Execute();
+            bodies += c->Data == "x";
+        });
+    for (std::thread &t : threads)
+        t.join();
+    Platform::InternetSetMaxConnectionsPerServer(20);
+    EXPECT_EQ(bodies, 5);
+    EXPECT_EQ(most, 2);
+}
