@@ -231,6 +231,7 @@ quint32 MapCurlError(TRequest *r)
 // Moves the transfer on for at most waitMs (less when something happens).
 void Pump(TRequest *r, int waitMs)
 {
+    const TClock::time_point before = r->LastData;
     int running = 0;
     curl_multi_perform(r->Multi, &running);
     int left = 0;
@@ -240,7 +241,8 @@ void Pump(TRequest *r, int waitMs)
             r->Result = msg->data.result;
         }
     }
-    if (!r->Done && waitMs > 0 && !r->Aborted.load())
+    // Something came: the caller looks at it before any wait.
+    if (!r->Done && waitMs > 0 && !r->Aborted.load() && r->LastData == before)
         curl_multi_poll(r->Multi, nullptr, 0, waitMs, nullptr);
 }
 
