@@ -14,6 +14,10 @@ packages=(
     libfontconfig-dev
     # tests and benchmarks (GSL and pugixml are the peers benchmarks measure against)
     libgtest-dev libgmock-dev libbenchmark-dev libgsl-dev libpugixml-dev
+    # the loopback web server of the HTTP client's tests and benchmark (files,
+    # ranges, redirects, HTTPS with the test certificates), the curl tool the
+    # benchmark measures against, and openssl for tests/data/tls/make_certs.sh
+    nginx-light curl openssl
     # the self-check of the bundled library data (tools/datagen)
     python3
     # drawing the chart pictures of the scanner's tests (tests/data/chartscan/make_fixtures.sh)

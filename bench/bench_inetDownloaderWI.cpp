@@ -1,0 +1,88 @@
+// One 200 MB file from the same loopback nginx: our download task on a task
+// manager's worker against the curl command-line tool (another process), in
+// one run, by wall time. Goal: at least 0.8 of curl's throughput.
+
+#include "app/ResMgr.h"
+#include "net/WIDLCommunication.h"
+#include "net/inetDownloaderWI.h"
+#include "net/inetTaskManager.h"
+#include "PeerRatio.h"
+#include "../tests/support/TestNginx.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+constexpr qint64 FileSize = 200ll << 20;
+TTestNginx *Server = nullptr;
+
+void BM_DownloadTask(benchmark::State &state)
+{
+    for (auto _ : state) {
+        bool done = false;
+        qint64 size = 0;
+        auto *task = new TDownloadTaskWI(Server->Url("/big.bin"), nullptr);
+        task->OnSuccess = [&](TDownloadTaskWI *t) {
+            size = t->Body.size();
+            done = true;
+        };
+        task->OnFailure = [&](TDownloadTaskWI *t) {
+            state.SkipWithError(t->ResultText.constData());
+            done = true;
+        };
+        task->Start();
+        while (!done) // sleeps between events: a busy loop would take the worker's core
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (size != FileSize)
+            state.SkipWithError("short body");
+    }
+    state.SetBytesProcessed(state.iterations() * FileSize);
+}
+BENCHMARK(BM_DownloadTask)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+void BM_CurlTool(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QProcess curl;
+        curl.start(QStringLiteral("curl"), { "-s", "-f", "--noproxy", "*", "-o", "/dev/null", QString::fromLatin1(Server->Url("/big.bin")) });
+        if (!curl.waitForFinished(120000) || curl.exitCode() != 0)
+            state.SkipWithError("curl failed");
+    }
+    state.SetBytesProcessed(state.iterations() * FileSize);
+}
+BENCHMARK(BM_CurlTool)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    TResourceManager resourceManager;
+    RegisterManager(TWIIPCManager::Class());
+    TTaskMgr::Create();
+    TTestNginx nginx;
+    if (!nginx.Running()) {
+        std::fprintf(stderr, "nginx did not start\n");
+        return 1;
+    }
+    {
+        QByteArray block(1 << 20, Qt::Uninitialized);
+        for (int i = 0; i < block.size(); ++i)
+            block[i] = char(i * 31 + i / 4096);
+        QFile file(nginx.FilePath(QStringLiteral("big.bin")));
+        file.open(QIODevice::WriteOnly);
+        for (qint64 written = 0; written < FileSize; written += block.size())
+            file.write(block);
+    }
+    Server = &nginx;
+    const int result = RunWithPeerRatios(argc, argv, { { "BM_DownloadTask", "BM_CurlTool", "bytes_per_second" } });
+    TTaskMgr::Shutdown(5000);
+    FreeManagers();
+    return result;
+}
