@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
 #include <thread>
 
@@ -22,6 +23,21 @@ protected:
     {
         while (SleepUnlessStopped(1000)) { }
         SetReturnValue(7);
+    }
+};
+
+// Counts the sleeps that a Wake ends, with a sleep far longer than any test.
+class TWakeCounter : public TThread
+{
+public:
+    ~TWakeCounter() override { StopAndWait(); }
+    std::atomic<int> Woken { 0 };
+
+protected:
+    void Execute() override
+    {
+        while (SleepUnlessStopped(600000))
+            ++Woken;
     }
 };
 
@@ -101,6 +117,22 @@ TEST(Threads, StopRequestEndsASleepingThread)
     EXPECT_TRUE(thread.WaitFor());
     EXPECT_FALSE(thread.IsRunning());
     EXPECT_EQ(handle->ExitCode(), 7);
+}
+
+// A wake ends the sleep without a stop, also one sent before the sleep began.
+TEST(Threads, WakeEndsASleepWithoutStopping)
+{
+    TWakeCounter thread;
+    thread.Wake();
+    thread.Start();
+    for (int i = 0; i < 2000 && thread.Woken < 1; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(thread.Woken, 1);
+    thread.Wake();
+    for (int i = 0; i < 2000 && thread.Woken < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(thread.Woken, 2);
+    EXPECT_TRUE(thread.IsRunning());
 }
 
 TEST(Threads, HandleOutlivesTheObject)

@@ -168,6 +168,9 @@ void TTaskMgr::OnFinalizationRequest()
 {
     FFinalizeStarted.store(NowMs(), std::memory_order_release);
     FMode.store(tmFinalizing, std::memory_order_release);
+    // The close of the main window waits for this: start now, not at the
+    // next idle pass.
+    Wake();
 }
 
 int TTaskMgr::WorkerCount() const

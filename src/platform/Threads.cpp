@@ -169,7 +169,18 @@ void TThread::RequestStop()
 bool TThread::SleepUnlessStopped(int ms)
 {
     std::unique_lock lock(FStopMutex);
-    return !FStopWake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return StopRequested(); });
+    FStopWake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return StopRequested() || FWakeRequested; });
+    FWakeRequested = false;
+    return !StopRequested();
+}
+
+void TThread::Wake()
+{
+    {
+        std::lock_guard lock(FStopMutex);
+        FWakeRequested = true;
+    }
+    FStopWake.notify_all();
 }
 
 bool TThread::WaitFor(int timeoutMs)

@@ -69,6 +69,9 @@ public:
 
     // Asks Execute to finish; any thread may ask.
     void RequestStop();
+    // Ends the current (or the next) SleepUnlessStopped early, without a stop:
+    // for news the loop should look at now rather than at its next pass.
+    void Wake();
     // Asks Execute to finish and waits until the thread has ended; not for a
     // thread that frees itself, nor from its own Execute.
     void StopAndWait();
@@ -100,7 +103,8 @@ public:
 
 protected:
     virtual void Execute() = 0;
-    // Sleeps up to ms, waking early when a stop is requested; false when it was.
+    // Sleeps up to ms, waking early when a stop is requested or Wake is
+    // called; false when a stop was requested.
     bool SleepUnlessStopped(int ms);
     void SetReturnValue(int value) { FReturnValue = value; }
 
@@ -112,6 +116,7 @@ private:
     std::mutex FStopMutex;
     std::condition_variable FStopWake;
     std::atomic<bool> FStopRequested { false };
+    bool FWakeRequested = false; // guarded by FStopMutex
     std::atomic<bool> FStarted { false };
     bool FFreeOnTerminate = false;
     int FReturnValue = 0;
