@@ -12,6 +12,7 @@
 #include <QValueAxis>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 namespace {
@@ -28,8 +29,7 @@ TCustomRatingChartForm::TCustomRatingChartForm(TRatingChart chart, const QString
     : TUniChartForm(chart, caption, owner)
 {
     FChart = new QChart;
-    // The title's "\r" breaks it into two lines.
-    FChart->setTitle(QString(title).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+    FChart->setTitle(ChartTitle(title));
     FChart->legend()->hide();
     FAxisX = new QValueAxis(FChart);
     FAxisX->setTitleText(axisTitle);
@@ -38,6 +38,7 @@ TCustomRatingChartForm::TCustomRatingChartForm(TRatingChart chart, const QString
     QFont font = FAxisY->labelsFont();
     font.setPointSize(10);
     FAxisY->setLabelsFont(font);
+    FAxisY->setTruncateLabels(false);
     FChart->addAxis(FAxisX, Qt::AlignBottom);
     FChart->addAxis(FAxisY, Qt::AlignLeft);
     ChartView = new QChartView(FChart);
@@ -85,9 +86,12 @@ void TCustomRatingChartForm::Redraw()
                 set->setColor(color);
                 set->setBorderColor(color.darker(130));
             }
+            set->setLabelColor(Qt::black);
             series->append(set);
         }
-        set->replace(i, value.Y);
+        // The mark shows the value rounded ("0"): the bar takes the rounded
+        // value, as the series formats its marks by significant digits only.
+        set->replace(i, std::round(value.Y));
         top = std::max(top, value.Y);
         // The category axis drops a repeated label and shifts the later
         // ones: repeats are told apart by invisible spaces.
@@ -98,7 +102,7 @@ void TCustomRatingChartForm::Redraw()
     }
     series->setLabelsVisible(true);
     series->setLabelsFormat(QStringLiteral("@value"));
-    series->setLabelsPrecision(6);
+    series->setLabelsPrecision(15);
     FChart->addSeries(series);
     FAxisY->clear();
     FAxisY->append(categories);

@@ -21,7 +21,7 @@ TCustomXYChartForm::TCustomXYChartForm(TRatingChart chart, const QString &captio
     , FAxisY(axisY)
 {
     FChart = new QChart;
-    FChart->setTitle(QString(title).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+    FChart->setTitle(ChartTitle(title));
     FChart->legend()->hide();
     FChart->addAxis(FAxisX, Qt::AlignBottom);
     FChart->addAxis(FAxisY, Qt::AlignLeft);

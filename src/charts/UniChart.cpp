@@ -7,6 +7,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+QString ChartTitle(const QString &title)
+{
+    return title.toHtmlEscaped().replace(QLatin1Char('\r'), QStringLiteral("<br>"));
+}
+
 TUniChartForm::TUniChartForm(TRatingChart chart, const QString &caption, QWidget *owner)
     : QWidget(owner, Qt::Window)
     , FValues(chart)

@@ -19,6 +19,9 @@ class QPushButton;
 class QVBoxLayout;
 class TLED;
 
+// The chart's title: "\r" breaks it into lines (the title is rich text).
+QString ChartTitle(const QString &title);
+
 class TUniChartForm : public QWidget
 {
     Q_OBJECT
