@@ -86,7 +86,8 @@ void TCustomRatingChartForm::Redraw()
                 set->setColor(color);
                 set->setBorderColor(color.darker(130));
             }
-            set->setLabelColor(Qt::black);
+            // Black marks, but white ones on the black selected bar.
+            set->setLabelColor(color.isValid() && color.lightness() < 100 ? Qt::white : Qt::black);
             series->append(set);
         }
         // The mark shows the value rounded ("0"): the bar takes the rounded
