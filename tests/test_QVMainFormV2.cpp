@@ -43,6 +43,8 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QButtonGroup>
+#include <QChart>
+#include <QChartView>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -1087,4 +1089,22 @@ TEST_F(MainForm, UncheckingShowSelectedHidesItAndCheckingTakesItAnew)
         EXPECT_GE(v->State.Power, 15);
     EXPECT_LT(form->Bars().size(), all);
     // Left open, it goes with the main window, before the LED it follows.
+}
+
+TEST_F(MainForm, DoubleClickOnABarPicksThatLED)
+{
+    Form().SelectLED(QStringLiteral("QN-P35"), QString());
+    Type(Form().frmCurrent, QStringLiteral("350"));
+    Form().miByFlux->trigger();
+    auto *form = Form().findChildren<TFluxRatingChartForm *>().value(0);
+    ASSERT_NE(form, nullptr);
+    // The lowest bar is a library LED other than the main one.
+    ASSERT_GE(form->Bars().size(), 2u);
+    const TRatingValue *lowest = form->Bars().front();
+    ASSERT_EQ(lowest->Kind, 0);
+    ASSERT_NE(lowest->State.Name, LED().Name());
+    QChart *chart = form->ChartView->chart();
+    const QPoint at = chart->mapToPosition(QPointF(lowest->Y / 2, 0)).toPoint();
+    QTest::mouseDClick(form->ChartView->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(LED().Name(), lowest->State.Name);
 }

@@ -185,3 +185,17 @@ TEST(RatingValues, PowerClassFiltersLibraryAndSelected)
     EXPECT_EQ(values.Ordered(3).size(), 2u); // "5W": the 4 W one and the selected
     EXPECT_EQ(values.Ordered(0).size(), 4u);
 }
+
+TEST(RatingValues, RankingCsvHighestFirst)
+{
+    TRatingValues values(TRatingChart::Flux);
+    TLEDState grouped = State(20, 3.5);
+    grouped.GroupIndex = 2;
+    grouped.FullName = QStringLiteral("A, \"quoted\"");
+    TLEDState noPower = State(10, 0, S::lsfCalculable | S::lsfFlux);
+    values.CollectLibrary({ noPower, grouped }, 3);
+    EXPECT_EQ(RankingCsv(values.Ordered(), QStringLiteral("Световой поток, люмен")),
+        QStringLiteral("Светодиод,Группа,\"Световой поток, люмен\",\"Мощность, Вт\"\r\n"
+                       "\"A, \"\"quoted\"\" R2\",2,20,3.5\r\n"
+                       "LED R2,,10,\r\n"));
+}

@@ -1,5 +1,7 @@
 #include "charts/CustomRatingChart.h"
 
+#include "charts/ChartDataMenu.h"
+
 #include <QBarCategoryAxis>
 #include <QBarSet>
 #include <QChart>
@@ -44,6 +46,7 @@ TCustomRatingChartForm::TCustomRatingChartForm(TRatingChart chart, const QString
     ChartView = new QChartView(FChart);
     ChartView->setRenderHint(QPainter::Antialiasing);
     ChartView->viewport()->installEventFilter(this);
+    AttachDataMenu(*ChartView, QStringLiteral("Chart"), [this, axisTitle] { return RankingCsv(FBars, axisTitle); });
 
     ScrollBox = new QScrollArea(this);
     ScrollBox->setWidgetResizable(false);

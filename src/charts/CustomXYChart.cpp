@@ -1,5 +1,7 @@
 #include "charts/CustomXYChart.h"
 
+#include "charts/ChartDataMenu.h"
+
 #include <QAbstractAxis>
 #include <QBrush>
 #include <QChart>
@@ -43,6 +45,8 @@ TCustomXYChartForm::TCustomXYChartForm(TRatingChart chart, const QString &captio
     ChartView = new QChartView(FChart, this);
     ChartView->setRenderHint(QPainter::Antialiasing);
     ChartView->viewport()->installEventFilter(this);
+    AttachDataMenu(*ChartView, QStringLiteral("Chart"),
+        [this] { return RankingCsv(FValues.Ordered(), FAxisY->titleText()); });
     SetChartArea(ChartView);
 
     // The hover label: blue 10-point text in a cream box framed in black.

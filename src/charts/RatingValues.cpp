@@ -1,5 +1,6 @@
 #include "charts/RatingValues.h"
 
+#include "app/CsvText.h"
 #include "app/FloatFormat.h"
 
 #include <algorithm>
@@ -116,6 +117,21 @@ bool InPowerClass(int powerClass, const TLEDState &state)
     case 5: return p >= 15;
     default: return false;
     }
+}
+
+QString RankingCsv(const std::vector<const TRatingValue *> &ordered, const QString &valueTitle)
+{
+    QString text = QStringList { QStringLiteral("Светодиод"), QStringLiteral("Группа"), CsvField(valueTitle),
+                       CsvField(QStringLiteral("Мощность, Вт")) }
+                       .join(u',')
+        + QStringLiteral("\r\n");
+    for (auto it = ordered.rbegin(); it != ordered.rend(); ++it) {
+        const TRatingValue &v = **it;
+        const QString group = v.State.GroupIndex >= 0 ? QString::number(v.State.GroupIndex) : QString();
+        const QString power = (v.State.Flags & TLEDState::lsfPower) ? QString::number(v.State.Power) : QString();
+        text += CsvField(v.Label) + u',' + group + u',' + QString::number(v.Y) + u',' + power + QStringLiteral("\r\n");
+    }
+    return text;
 }
 
 int RatingChartHeight(int bars, int visibleHeight)

@@ -50,6 +50,10 @@ std::optional<TRatingValue> RatingValueOf(TRatingChart chart, const TLEDState &s
 // 3W, 5W, 10W, > 10W.
 bool InPowerClass(int powerClass, const TLEDState &state);
 
+// The ranking as CSV text, highest first: label, group, value, power. The
+// group is its index in the library's ordinary groups, empty for none.
+QString RankingCsv(const std::vector<const TRatingValue *> &ordered, const QString &valueTitle);
+
 // Pixels of a bar chart: 25 a bar, at least the visible height.
 int RatingChartHeight(int bars, int visibleHeight);
 
