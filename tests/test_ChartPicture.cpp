@@ -70,3 +70,34 @@ TEST(ChartPicture, SavesTheChartWithTheWatermarkByExtension)
     SetSaveFileDialog(previous);
     SetUserMessageHandler(previousMessages);
 }
+
+TEST(ChartPicture, TooBigForItsFormatOrForMemoryIsAMessageAndNoFile)
+{
+    TempDir dir;
+    QWidget chart;
+    QStringList messages;
+    const TUserMessageHandler previousMessages
+        = SetUserMessageHandler([&messages](const QString &text) { messages << text; });
+    QString target;
+    const TSaveFileDialog previous = SetSaveFileDialog([&](QWidget *, const TSaveFileRequest &) { return target; });
+    struct
+    {
+        QSize Size;
+        const char *Name;
+        const char *Says;
+    } cases[] = {
+        { QSize(831, 65501), "tall.jpg", "65500" }, // 2,621 bars of 25 pixels
+        { QSize(831, 65536), "tall.gif", "65535" },
+        { QSize(400000, 400000), "huge.png", "памяти" },
+    };
+    for (const auto &c : cases) {
+        chart.resize(c.Size);
+        target = dir.file(QString::fromLatin1(c.Name));
+        SaveChartAs(nullptr, chart, QStringLiteral("Chart"), {});
+        EXPECT_FALSE(QFile::exists(target)) << c.Name;
+        ASSERT_FALSE(messages.isEmpty()) << c.Name;
+        EXPECT_TRUE(messages.takeLast().contains(QString::fromUtf8(c.Says))) << c.Name;
+    }
+    SetSaveFileDialog(previous);
+    SetUserMessageHandler(previousMessages);
+}

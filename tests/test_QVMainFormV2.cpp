@@ -6,8 +6,10 @@
 #include "app/SettingsForm.h"
 #include "app/Settings.h"
 #include "app/UserMessages.h"
+#include "charts/FluxRatingChart.h"
 #include "charts/Graphs2Form.h"
 #include "charts/GraphsForm.h"
+#include "charts/UniChart.h"
 #include "library/QVContainer.h"
 #include "model/LedClassApp.h"
 #include "model/SplineFormats.h"
@@ -40,6 +42,9 @@
 #include <QMap>
 #include <QMenu>
 #include <QMessageBox>
+#include <QButtonGroup>
+#include <QChart>
+#include <QChartView>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -48,6 +53,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <memory>
 #include <ostream>
@@ -1020,4 +1027,84 @@ TEST_F(MainForm, DatasheetWindowIsNewEachTimeAndFreedOnClose)
     EXPECT_EQ(basicFlux, FormatFloat(LED().BinFlux(), u"0.0"));
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(opened.isNull());
+}
+
+TEST_F(MainForm, RatingWindowsAreNewEachTimeFollowTheLEDAndGoWhenClosed)
+{
+    Form().SelectLED(QStringLiteral("QN-P35"), QString());
+    Type(Form().frmCurrent, QStringLiteral("350"));
+    for (QAction *item : { Form().miByFlux, Form().miFluxVSPower, Form().miByEff }) {
+        const auto before = Form().findChildren<TUniChartForm *>();
+        item->trigger();
+        item->trigger();
+        auto after = Form().findChildren<TUniChartForm *>();
+        ASSERT_EQ(after.size(), before.size() + 2) << item->text().toStdString();
+        QPointer<TUniChartForm> first = after[after.size() - 2];
+        QPointer<TUniChartForm> second = after.back();
+        EXPECT_TRUE(first->isVisible());
+        EXPECT_NE(first.data(), second.data());
+        // The main LED at 350 mA is the selected entry, drawn in black.
+        ASSERT_TRUE(first->Values().Selected());
+        EXPECT_EQ(first->Values().Selected()->Kind, 1);
+        EXPECT_TRUE(first->Values().Selected()->Label.endsWith(QStringLiteral(" 350mA")));
+        EXPECT_FALSE(first->Values().Library().empty());
+        QTest::mouseClick(first->BtnClose, Qt::LeftButton);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(first.isNull());
+        // A closed window hears no more of the LED; the open one still does.
+        Type(Form().frmCurrent, QStringLiteral("700"));
+        ASSERT_FALSE(second.isNull());
+        EXPECT_TRUE(second->Values().Selected()->Label.endsWith(QStringLiteral(" 700mA")));
+        second->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(second.isNull());
+        Type(Form().frmCurrent, QStringLiteral("350"));
+    }
+}
+
+TEST_F(MainForm, UncheckingShowSelectedHidesItAndCheckingTakesItAnew)
+{
+    Form().SelectLED(QStringLiteral("QN-P35"), QString());
+    Type(Form().frmCurrent, QStringLiteral("350"));
+    Form().miByFlux->trigger();
+    auto *form = Form().findChildren<TFluxRatingChartForm *>().value(0);
+    ASSERT_NE(form, nullptr);
+    auto selectedShown = [form] {
+        return std::any_of(form->Bars().begin(), form->Bars().end(), [](const TRatingValue *v) { return v->Kind == 1; });
+    };
+    ASSERT_TRUE(selectedShown());
+    const size_t all = form->Bars().size();
+    QTest::mouseClick(form->cbShowMark, Qt::LeftButton);
+    EXPECT_FALSE(selectedShown());
+    EXPECT_EQ(form->Bars().size(), all - 1);
+    // Changed while hidden, the LED is taken at its new current when shown again.
+    Type(Form().frmCurrent, QStringLiteral("700"));
+    EXPECT_FALSE(selectedShown());
+    QTest::mouseClick(form->cbShowMark, Qt::LeftButton);
+    ASSERT_TRUE(selectedShown());
+    EXPECT_TRUE(form->Values().Selected()->Label.endsWith(QStringLiteral(" 700mA")));
+    // A power class keeps only the bars in it.
+    QTest::mouseClick(form->rgPowerGroup->button(5), Qt::LeftButton);
+    for (const TRatingValue *v : form->Bars())
+        EXPECT_GE(v->State.Power, 15);
+    EXPECT_LT(form->Bars().size(), all);
+    // Left open, it goes with the main window, before the LED it follows.
+}
+
+TEST_F(MainForm, DoubleClickOnABarPicksThatLED)
+{
+    Form().SelectLED(QStringLiteral("QN-P35"), QString());
+    Type(Form().frmCurrent, QStringLiteral("350"));
+    Form().miByFlux->trigger();
+    auto *form = Form().findChildren<TFluxRatingChartForm *>().value(0);
+    ASSERT_NE(form, nullptr);
+    // The lowest bar is a library LED other than the main one.
+    ASSERT_GE(form->Bars().size(), 2u);
+    const TRatingValue *lowest = form->Bars().front();
+    ASSERT_EQ(lowest->Kind, 0);
+    ASSERT_NE(lowest->State.Name, LED().Name());
+    QChart *chart = form->ChartView->chart();
+    const QPoint at = chart->mapToPosition(QPointF(lowest->Y / 2, 0)).toPoint();
+    QTest::mouseDClick(form->ChartView->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(LED().Name(), lowest->State.Name);
 }

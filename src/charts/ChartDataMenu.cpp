@@ -35,27 +35,40 @@ QString ChartViewCsv(const QChartView &view)
     return ChartDataCsv(series, AxisTitle(chart, Qt::Horizontal), AxisTitle(chart, Qt::Vertical));
 }
 
-void SaveChartData(QWidget *owner, const QChartView &view, const QString &defaultName)
+namespace {
+
+void SaveCsv(QWidget *owner, const QString &csv, const QString &defaultName)
 {
     const QString fileName = AskSaveFileName(owner,
         { defaultName, { QStringLiteral("CSV (*.csv)"), QStringLiteral("Все файлы (*.*)") }, QStringLiteral("csv") });
     if (fileName.isEmpty())
         return;
-    const QByteArray bytes = ChartViewCsv(view).toUtf8();
+    const QByteArray bytes = csv.toUtf8();
     if (const int error = Platform::WriteFileAtomically(fileName, bytes))
         ShowUserMessage(QStringLiteral("Не удалось записать файл \"%1\": %2")
                             .arg(fileName, QString::fromLocal8Bit(std::strerror(error))));
 }
 
+} // namespace
+
+void SaveChartData(QWidget *owner, const QChartView &view, const QString &defaultName)
+{
+    SaveCsv(owner, ChartViewCsv(view), defaultName);
+}
+
 void AttachDataMenu(QChartView &view, const QString &defaultName)
 {
+    AttachDataMenu(view, defaultName, [&view] { return ChartViewCsv(view); });
+}
+
+void AttachDataMenu(QWidget &view, const QString &defaultName, std::function<QString()> csv)
+{
     view.setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(&view, &QWidget::customContextMenuRequested, &view, [&view, defaultName](const QPoint &pos) {
+    QObject::connect(&view, &QWidget::customContextMenuRequested, &view, [&view, defaultName, csv](const QPoint &pos) {
         QMenu menu(&view);
-        menu.addAction(QStringLiteral("Копировать данные"), &view,
-            [&view] { QApplication::clipboard()->setText(ChartViewCsv(view)); });
+        menu.addAction(QStringLiteral("Копировать данные"), &view, [csv] { QApplication::clipboard()->setText(csv()); });
         menu.addAction(QStringLiteral("Сохранить данные в CSV..."), &view,
-            [&view, defaultName] { SaveChartData(view.window(), view, defaultName); });
+            [&view, defaultName, csv] { SaveCsv(view.window(), csv(), defaultName); });
         menu.exec(view.mapToGlobal(pos));
     });
 }

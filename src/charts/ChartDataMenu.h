@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QChartView;
 class QWidget;
 
@@ -16,3 +18,5 @@ QString ChartViewCsv(const QChartView &view);
 void SaveChartData(QWidget *owner, const QChartView &view, const QString &defaultName);
 // Gives the view the context menu.
 void AttachDataMenu(QChartView &view, const QString &defaultName);
+// The same menu for data of the window's own making.
+void AttachDataMenu(QWidget &view, const QString &defaultName, std::function<QString()> csv);

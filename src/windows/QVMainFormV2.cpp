@@ -9,6 +9,9 @@
 #include "app/UserMessages.h"
 #include "app/WindowPlacement.h"
 #include "charts/AddToGraphsForm.h"
+#include "charts/EffRatingChart.h"
+#include "charts/FluxRatingChart.h"
+#include "charts/FluxVsPowerChart.h"
 #include "charts/Graphs2Form.h"
 #include "charts/GraphsForm.h"
 #include "library/QVContainer.h"
@@ -196,6 +199,7 @@ TQuarvelForm::~TQuarvelForm()
     RememberWorkingPoint();
     // The side windows follow the main LED: they go before it.
     FSideWindows->CloseAll();
+    qDeleteAll(findChildren<TUniChartForm *>(Qt::FindDirectChildrenOnly));
     SaveFormPlacement(this, TPlacementPart::Position | TPlacementPart::Size);
     // The controls go first: they follow the main LED and call back into the
     // window while they are torn down.
@@ -373,6 +377,22 @@ void TQuarvelForm::CreateMenu()
     connect(
         mnuSelectedLedGraphs, &QAction::triggered, this, [this] { FSideWindows->Show(QStringLiteral("FormGraphs")); });
     connect(mnuComparisonGraphs, &QAction::triggered, this, [this] { FSideWindows->Show(QStringLiteral("Graphs")); });
+    connect(miByFlux, &QAction::triggered, this, [this] { OpenRating(new TFluxRatingChartForm(this)); });
+    connect(miFluxVSPower, &QAction::triggered, this, [this] { OpenRating(new TFluxVsPowerChartForm(this)); });
+    connect(miByEff, &QAction::triggered, this, [this] { OpenRating(new TEffRatingChartForm(this)); });
+}
+
+void TQuarvelForm::OpenRating(TUniChartForm *form)
+{
+    // Every request opens a window of its own, owned here and freed when closed.
+    form->Watermark = &TQuarvelForm::DrawWatermark;
+    form->PickLED = [this](const TLEDState &state) { SelectLED(state.Name, state.BinName); };
+    form->Bind(*FMainLED, [this]() -> std::optional<double> {
+        return InputsReady() ? std::optional<double>(CurrentValue()) : std::nullopt;
+    });
+    form->show();
+    form->raise();
+    form->activateWindow();
 }
 
 void TQuarvelForm::FormCreate()

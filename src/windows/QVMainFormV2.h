@@ -29,6 +29,7 @@ class TImageList;
 class TLedIconControl;
 class TSideWindows;
 class TSpeedButton;
+class TUniChartForm;
 class TfrmValue;
 
 class TQuarvelForm : public TResourceManagerMainForm
@@ -148,6 +149,7 @@ private:
     void SaveSideWindowsState();
     void ReopenSideWindows();
     void RegisterSideWindows();
+    void OpenRating(TUniChartForm *form);
     // The last run's working point, applied as the user's own choices would be.
     void RestoreWorkingPoint();
     TWorkingPoint ShownWorkingPoint() const;
