@@ -103,8 +103,8 @@ TEST(LedListModel, FilterTextAndTagConditionsMustBothHold)
 {
     std::vector<TLedRow> rows = {Row("Nova 3"), Row("Supernova"), Row("Nova X"), Row("Luxeon")};
     rows[2].LoweredTargets << QStringLiteral("cree");
-    rows[0].Tags = {7};
-    const auto hasTag7 = [](const TLedRow &row) { return row.Tags == std::vector<int>{7}; };
+    rows[0].Tags = {TLedTag{7, false}};
+    const auto hasTag7 = [](const TLedRow &row) { return row.Tags.size() == 1 && row.Tags[0].TagIndex == 7; };
 
     EXPECT_EQ(FilterRows(rows, QStringLiteral("  nova "), false, hasTag7), (std::vector<bool>{true, false, true, false}));
     EXPECT_EQ(FilterRows(rows, QStringLiteral("nova"), true, hasTag7), (std::vector<bool>{true, false, false, false}));

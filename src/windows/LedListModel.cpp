@@ -93,10 +93,7 @@ std::vector<TLedRow> LoadRows(const TQuarvelLibrary &library, TLED &led)
         row.Name = data.Name;
         row.Url = data.Url;
         row.FluxUnits = data.Units;
-        for (const TLedTag &tag : data.Tags) {
-            row.Tags.push_back(tag.TagIndex);
-            row.TagImplied.push_back(tag.Implied);
-        }
+        row.Tags = data.Tags;
         QStringList groups;
         for (const QString &name : data.Names) {
             row.LoweredTargets << TSearchQuery::LowerTarget(name);

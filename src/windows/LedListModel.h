@@ -4,6 +4,8 @@
 // LED, the cell texts, the filter and the sort, and how a browser command
 // line opens a link.
 
+#include "library/QuarvelLibrary.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -25,15 +27,13 @@ struct TLedRow
     double FluxMax = 0;
     double Efficacy = 0; // flux units per watt; 0 without a current–voltage curve
     double INom = 0;     // mA
-    std::vector<int> Tags;        // tag indexes, implied ones included
-    std::vector<bool> TagImplied; // parallel to Tags
+    std::vector<TLedTag> Tags; // implied ones included
     // The LED's names followed by the group names that name it (once per
     // matching member), lower-cased once for the filter.
     QStringList LoweredTargets;
 };
 
 class TLED;
-class TQuarvelLibrary;
 
 namespace LedList {
 
