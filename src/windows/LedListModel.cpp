@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QProcess>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -74,12 +75,13 @@ std::vector<TLedRow> LoadRows(const TQuarvelLibrary &library, TLED &led)
 {
     // Every ordinary group a name is listed in, in library order, once per
     // member of that name: a name two LEDs share names both of them.
-    QHash<QString, QStringList> groupsOfName;
-    for (const auto &group : library.GroupLibrary.Groups) {
-        if (group->Special != TGroup::Ordinary)
+    const auto &groupList = library.GroupLibrary.Groups;
+    QHash<QString, std::vector<int>> groupsOfName;
+    for (int g = 0; g < int(groupList.size()); ++g) {
+        if (groupList[size_t(g)]->Special != TGroup::Ordinary)
             continue;
-        for (const TGroupItem &member : group->Items)
-            groupsOfName[member.Name.toLower()] << group->Name;
+        for (const TGroupItem &member : groupList[size_t(g)]->Items)
+            groupsOfName[member.Name.toLower()].push_back(g);
     }
     led.SetCount(1);
     led.Temp = TLED::NoTemp;
@@ -94,18 +96,18 @@ std::vector<TLedRow> LoadRows(const TQuarvelLibrary &library, TLED &led)
         row.Url = data.Url;
         row.FluxUnits = data.Units;
         row.Tags = data.Tags;
-        QStringList groups;
+        std::vector<int> groups;
         for (const QString &name : data.Names) {
             row.LoweredTargets << TSearchQuery::LowerTarget(name);
-            groups << groupsOfName.value(name.toLower());
+            const auto found = groupsOfName.constFind(name.toLower());
+            if (found != groupsOfName.constEnd())
+                groups.insert(groups.end(), found->begin(), found->end());
         }
-        for (const QString &group : groups)
-            row.LoweredTargets << TSearchQuery::LowerTarget(group);
+        for (int g : groups)
+            row.LoweredTargets << TSearchQuery::LowerTarget(groupList[size_t(g)]->Name);
         // The first ordinary group in library order among those naming the LED.
-        for (const auto &group : library.GroupLibrary.Groups) {
-            if (row.Group.isEmpty() && group->Special == TGroup::Ordinary && groups.contains(group->Name))
-                row.Group = group->Name;
-        }
+        if (!groups.empty())
+            row.Group = groupList[size_t(*std::min_element(groups.begin(), groups.end()))]->Name;
         try {
             led.SetFamily(data.Id);
             led.SetBin(led.HighestKnownBin());
