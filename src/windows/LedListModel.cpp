@@ -77,6 +77,9 @@ std::vector<TLedRow> LoadRows(const TQuarvelLibrary &library, TLED &led)
     // member of that name: a name two LEDs share names both of them.
     const auto &groupList = library.GroupLibrary.Groups;
     QHash<QString, std::vector<int>> groupsOfName;
+    QStringList loweredGroups;
+    for (const auto &group : groupList)
+        loweredGroups << TSearchQuery::LowerTarget(group->Name);
     for (int g = 0; g < int(groupList.size()); ++g) {
         if (groupList[size_t(g)]->Special != TGroup::Ordinary)
             continue;
@@ -98,13 +101,14 @@ std::vector<TLedRow> LoadRows(const TQuarvelLibrary &library, TLED &led)
         row.Tags = data.Tags;
         std::vector<int> groups;
         for (const QString &name : data.Names) {
-            row.LoweredTargets << TSearchQuery::LowerTarget(name);
-            const auto found = groupsOfName.constFind(name.toLower());
+            const QString lowered = TSearchQuery::LowerTarget(name);
+            row.LoweredTargets << lowered;
+            const auto found = groupsOfName.constFind(lowered);
             if (found != groupsOfName.constEnd())
                 groups.insert(groups.end(), found->begin(), found->end());
         }
         for (int g : groups)
-            row.LoweredTargets << TSearchQuery::LowerTarget(groupList[size_t(g)]->Name);
+            row.LoweredTargets << loweredGroups[g];
         // The first ordinary group in library order among those naming the LED.
         if (!groups.empty())
             row.Group = groupList[size_t(*std::min_element(groups.begin(), groups.end()))]->Name;
