@@ -5,6 +5,7 @@
 #include "library/QVContainer.h"
 #include "model/LedClassApp.h"
 #include "platform/ShellOpen.h"
+#include "toolkit/ColumnsMenu.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -236,6 +237,7 @@ TLedChartForm::TLedChartForm(QWidget *owner)
     FilterEdit->installEventFilter(this);
     for (int column = 0; column < ColumnCount; ++column)
         LedTable->setColumnHidden(column, !ShownAtStart(column));
+    AttachColumnsMenu(LedTable->horizontalHeader());
 
     connect(LedTable->horizontalHeader(), &QHeaderView::sectionClicked, this, &TLedChartForm::SortBy);
     connect(FilterEdit, &QLineEdit::textChanged, this, &TLedChartForm::ApplyFilter);
