@@ -120,3 +120,23 @@ TEST_F(LedTable, TagPictureOpensTheFilterPageAndAddsItsTagOnce)
     QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(1, 1));
     EXPECT_EQ(table->Root().Conditions.Count(), 1);
 }
+
+TEST_F(LedTable, HeaderClicksSortAndASecondClickReverses)
+{
+    FForm->mnuLedList->trigger();
+    TLedChartForm *table = Table();
+    ASSERT_NE(table, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(table));
+    auto *view = table->findChild<QTableView *>();
+    QHeaderView *header = view->horizontalHeader();
+    const auto firstName = [view] { return view->model()->index(0, LedList::ColName).data().toString(); };
+    const auto lastName = [view] {
+        return view->model()->index(view->model()->rowCount() - 1, LedList::ColName).data().toString();
+    };
+    const int x = header->sectionViewportPosition(LedList::ColName) + header->sectionSize(LedList::ColName) / 2;
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+    const QString ascendingFirst = firstName(), ascendingLast = lastName();
+    EXPECT_LE(ascendingFirst.compare(ascendingLast, Qt::CaseInsensitive), 0);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+    EXPECT_EQ(firstName(), ascendingLast);
+}

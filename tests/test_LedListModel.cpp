@@ -137,3 +137,12 @@ TEST(LedListModel, BrowserCommandKeepsTheLinkOneArgument)
         EXPECT_EQ(call.Arguments, c.Arguments) << c.Command;
     }
 }
+
+TEST(LedListModel, CsvHoldsTheShownColumnsInOrderAndQuotesWhatNeedsIt)
+{
+    std::vector<TLedRow> rows = {Row("Plain", 350), Row("Say \"hi\", twice", 700)};
+    rows[1].Group = QStringLiteral("G");
+    const QString csv = RowsAsCsv(rows, {1, 0}, {ColGroup, ColPicture, ColName, ColINom});
+    EXPECT_EQ(csv, QStringLiteral("Группа,Название,I ном., мА\r\n").replace(QStringLiteral("I ном., мА"), QStringLiteral("\"I ном., мА\""))
+                       + QStringLiteral("G,\"Say \"\"hi\"\", twice\",700\r\n,Plain,350\r\n"));
+}

@@ -1,5 +1,6 @@
 #include "windows/LedList.h"
 
+#include "charts/SaveFileDialog.h"
 #include "conditions/ConditionsTree.h"
 #include "conditions/ConditionsTreeControl.h"
 #include "library/QVContainer.h"
@@ -9,6 +10,10 @@
 
 #include <QAbstractTableModel>
 #include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QMessageBox>
+#include <QSaveFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -238,6 +243,8 @@ TLedChartForm::TLedChartForm(QWidget *owner)
     for (int column = 0; column < ColumnCount; ++column)
         LedTable->setColumnHidden(column, !ShownAtStart(column));
     AttachColumnsMenu(LedTable->horizontalHeader());
+    LedTable->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(LedTable, &QWidget::customContextMenuRequested, this, &TLedChartForm::TableMenu);
 
     connect(LedTable->horizontalHeader(), &QHeaderView::sectionClicked, this, &TLedChartForm::SortBy);
     connect(FilterEdit, &QLineEdit::textChanged, this, &TLedChartForm::ApplyFilter);
@@ -398,6 +405,41 @@ bool TLedChartForm::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+QString TLedChartForm::ShownRowsCsv() const
+{
+    std::vector<int> columns;
+    for (int visual = 0; visual < ColumnCount; ++visual) {
+        const int column = LedTable->horizontalHeader()->logicalIndex(visual);
+        if (!LedTable->isColumnHidden(column))
+            columns.push_back(column);
+    }
+    return RowsAsCsv(FRows, FModel->Shown, columns);
+}
+
+void TLedChartForm::TableMenu(QPoint pos)
+{
+    QMenu menu(this);
+    QAction *copy = menu.addAction(QStringLiteral("Копировать таблицу"));
+    QAction *save = menu.addAction(QStringLiteral("Сохранить таблицу в CSV..."));
+    QAction *chosen = menu.exec(LedTable->viewport()->mapToGlobal(pos));
+    if (chosen == copy) {
+        QApplication::clipboard()->setText(ShownRowsCsv());
+    } else if (chosen == save) {
+        TSaveFileRequest request;
+        request.DefaultName = QStringLiteral("leds.csv");
+        request.Filters = { QStringLiteral("CSV (*.csv)") };
+        request.DefaultExtension = QStringLiteral("csv");
+        const QString fileName = AskSaveFileName(this, request);
+        if (fileName.isEmpty())
+            return;
+        // Written whole or not at all: a failed save leaves the old file.
+        QSaveFile file(fileName);
+        const QByteArray data = ShownRowsCsv().toUtf8();
+        if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
+            QMessageBox::warning(this, windowTitle(), QStringLiteral("Не удалось сохранить файл %1: %2").arg(fileName, file.errorString()));
+    }
 }
 
 void TLedChartForm::OpenURL(const QString &link)

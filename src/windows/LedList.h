@@ -55,6 +55,9 @@ private:
     bool OverLink(const QModelIndex &index, QPoint pos) const;
     void RootChanged(TBasicCustomCondition *);
     void FitColumns();
+    // The shown rows in the shown columns and the current order, as CSV.
+    QString ShownRowsCsv() const;
+    void TableMenu(QPoint pos);
 
     std::vector<TLedRow> FRows;
     TConditionRoot FRoot;

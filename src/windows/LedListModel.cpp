@@ -241,6 +241,37 @@ std::vector<bool> FilterRows(const std::vector<TLedRow> &rows, const QString &fi
     return shown;
 }
 
+namespace {
+
+QString CsvField(const QString &text)
+{
+    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
+        return text;
+    QString quoted = text;
+    quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+    return u'"' + quoted + u'"';
+}
+
+} // namespace
+
+QString RowsAsCsv(const std::vector<TLedRow> &rows, const std::vector<int> &order, const std::vector<int> &columns)
+{
+    std::vector<int> textColumns;
+    for (int column : columns)
+        if (column != ColPicture && column != ColTags)
+            textColumns.push_back(column);
+    QString csv;
+    const auto line = [&](const std::function<QString(int)> &field) {
+        for (size_t i = 0; i < textColumns.size(); ++i)
+            csv += (i ? QStringLiteral(",") : QString()) + CsvField(field(textColumns[i]));
+        csv += QStringLiteral("\r\n");
+    };
+    line([](int column) { return ColumnTitle(column); });
+    for (int index : order)
+        line([&](int column) { return CellText(rows[size_t(index)], column); });
+    return csv;
+}
+
 QString ListCaption(int shownRows)
 {
     return QStringLiteral("Список [%1]").arg(shownRows);

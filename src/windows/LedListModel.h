@@ -71,6 +71,11 @@ std::vector<int> SortedOrder(const std::vector<TLedRow> &rows, int column, bool 
 std::vector<bool> FilterRows(const std::vector<TLedRow> &rows, const QString &filterText, bool hasConditions,
                              const std::function<bool(const TLedRow &)> &tagsAccept);
 
+// The rows in that order as CSV (comma-separated, quoted where needed, a
+// title line first), in the given columns; the pictures' columns, which have
+// no text, are left out.
+QString RowsAsCsv(const std::vector<TLedRow> &rows, const std::vector<int> &order, const std::vector<int> &columns);
+
 QString ListCaption(int shownRows);
 QString FilterCaption(bool hasConditions);
 
