@@ -62,11 +62,21 @@ TEST(LedListModel, RoundsHalvesToTheEvenMultipleBeforeFormatting)
     }
 }
 
-TEST(LedListModel, StartsWithTheMinimumsHidden)
+TEST(LedListModel, StartsWithTheMinimumsHiddenAndKeepsTheUsersColumns)
 {
     for (int column = 0; column < ColumnCount; ++column)
         EXPECT_EQ(ShownAtStart(column), column != ColIMin && column != ColPMin && column != ColUMin) << column;
     EXPECT_EQ(ColumnTitle(ColEfficacy), QStringLiteral("Светоотдача на номинале"));
+
+    // Kept columns come back as they were; damaged text gives the start set.
+    std::vector<bool> kept(ColumnCount, false);
+    kept[ColLink] = true;
+    EXPECT_EQ(ShownColumnsFromText(ShownColumnsText(kept)), kept);
+    std::vector<bool> atStart(ColumnCount);
+    for (int column = 0; column < ColumnCount; ++column)
+        atStart[size_t(column)] = ShownAtStart(column);
+    for (const char *text : {"", "00000000000000", "1111111111111", "111111111111x1", "111111111111111"})
+        EXPECT_EQ(ShownColumnsFromText(text), atStart) << text;
 }
 
 TEST(LedListModel, CurrentsWithinOneMilliampereAreEqual)

@@ -1,5 +1,7 @@
 #include "windows/LedList.h"
 
+#include "app/AppUtils.h"
+#include "app/Settings.h"
 #include "charts/SaveFileDialog.h"
 #include "conditions/ConditionsTree.h"
 #include "conditions/ConditionsTreeControl.h"
@@ -240,8 +242,7 @@ TLedChartForm::TLedChartForm(QWidget *owner)
     LedTable->setMouseTracking(true);
     LedTable->viewport()->installEventFilter(this);
     FilterEdit->installEventFilter(this);
-    for (int column = 0; column < ColumnCount; ++column)
-        LedTable->setColumnHidden(column, !ShownAtStart(column));
+    LoadState();
     AttachColumnsMenu(LedTable->horizontalHeader());
     LedTable->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(LedTable, &QWidget::customContextMenuRequested, this, &TLedChartForm::TableMenu);
@@ -260,10 +261,52 @@ TLedChartForm::TLedChartForm(QWidget *owner)
 
 TLedChartForm::~TLedChartForm()
 {
+    SaveState();
     FRoot.OnStructureChange.RemoveOwner(this);
     // The tree leaves the root before the root goes.
     delete FTree;
     FTree = nullptr;
+}
+
+namespace {
+
+const QByteArray StateSection = QByteArrayLiteral("LedChartForm");
+
+} // namespace
+
+void TLedChartForm::LoadState()
+{
+    QByteArray columns;
+    if (MyApp && MyApp->Settings) {
+        columns = MyApp->Settings->ReadString(StateSection, "Columns", {});
+        const qint64 sortColumn = MyApp->Settings->ReadInteger(StateSection, "SortColumn", -1);
+        if (sortColumn >= 0 && sortColumn < ColumnCount && sortColumn != ColPicture) {
+            FSortColumn = int(sortColumn);
+            FAscending = MyApp->Settings->ReadBool(StateSection, "SortAscending", true);
+            LedTable->horizontalHeader()->setSortIndicator(FSortColumn, FAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
+        }
+    }
+    const std::vector<bool> shown = ShownColumnsFromText(columns);
+    for (int column = 0; column < ColumnCount; ++column)
+        LedTable->setColumnHidden(column, !shown[size_t(column)]);
+}
+
+void TLedChartForm::SaveState() const
+{
+    if (!MyApp || !MyApp->Settings)
+        return;
+    std::vector<bool> shown(ColumnCount);
+    for (int column = 0; column < ColumnCount; ++column)
+        shown[size_t(column)] = !LedTable->isColumnHidden(column);
+    MyApp->Settings->WriteStrings(StateSection,
+        { { "Columns", ShownColumnsText(shown) }, { "SortColumn", QByteArray::number(FSortColumn) },
+            { "SortAscending", FAscending ? "1" : "0" } });
+}
+
+void TLedChartForm::hideEvent(QHideEvent *event)
+{
+    SaveState();
+    QWidget::hideEvent(event);
 }
 
 void TLedChartForm::FitColumns()

@@ -45,6 +45,7 @@ public:
     class TTableModel;
 
 protected:
+    void hideEvent(QHideEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -55,6 +56,9 @@ private:
     bool OverLink(const QModelIndex &index, QPoint pos) const;
     void RootChanged(TBasicCustomCondition *);
     void FitColumns();
+    // The shown columns and the sort, kept across runs.
+    void LoadState();
+    void SaveState() const;
     // The shown rows in the shown columns and the current order, as CSV.
     QString ShownRowsCsv() const;
     void TableMenu(QPoint pos);

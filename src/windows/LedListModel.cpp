@@ -272,6 +272,28 @@ QString RowsAsCsv(const std::vector<TLedRow> &rows, const std::vector<int> &orde
     return csv;
 }
 
+QByteArray ShownColumnsText(const std::vector<bool> &shown)
+{
+    QByteArray text;
+    for (bool column : shown)
+        text += column ? '1' : '0';
+    return text;
+}
+
+std::vector<bool> ShownColumnsFromText(const QByteArray &text)
+{
+    std::vector<bool> shown(ColumnCount);
+    bool valid = text.size() == ColumnCount && text.contains('1');
+    for (int column = 0; column < ColumnCount && valid; ++column) {
+        valid = text[column] == '0' || text[column] == '1';
+        shown[size_t(column)] = text[column] == '1';
+    }
+    if (!valid)
+        for (int column = 0; column < ColumnCount; ++column)
+            shown[size_t(column)] = ShownAtStart(column);
+    return shown;
+}
+
 QString ListCaption(int shownRows)
 {
     return QStringLiteral("Список [%1]").arg(shownRows);

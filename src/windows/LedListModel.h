@@ -76,6 +76,11 @@ std::vector<bool> FilterRows(const std::vector<TLedRow> &rows, const QString &fi
 // no text, are left out.
 QString RowsAsCsv(const std::vector<TLedRow> &rows, const std::vector<int> &order, const std::vector<int> &columns);
 
+// The shown columns as kept in the settings: one "1" or "0" per column. Text
+// that is not that, or that shows no column, gives the columns shown at start.
+QByteArray ShownColumnsText(const std::vector<bool> &shown);
+std::vector<bool> ShownColumnsFromText(const QByteArray &text);
+
 QString ListCaption(int shownRows);
 QString FilterCaption(bool hasConditions);
 
