@@ -5,6 +5,7 @@
 #include "library/QVContainer.h"
 #include "model/LedClassApp.h"
 #include "model/SplineFormats.h"
+#include "support/TempDir.h"
 #include "windows/LedList.h"
 #include "windows/QVMainFormV2.h"
 #include "windows/QuarvelCtrls.h"
@@ -139,4 +140,20 @@ TEST_F(LedTable, HeaderClicksSortAndASecondClickReverses)
     EXPECT_LE(ascendingFirst.compare(ascendingLast, Qt::CaseInsensitive), 0);
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
     EXPECT_EQ(firstName(), ascendingLast);
+}
+
+TEST(LedTableLink, RegisteredBrowserGetsTheLinkAsOneArgument)
+{
+    // A link with a space and a semicolon: a shell, or a split after "%1"
+    // took its place, would make two arguments of it (or run "c").
+    TempDir config;
+    const QByteArray savedDirs = qgetenv("XDG_CONFIG_DIRS");
+    qputenv("XDG_CONFIG_DIRS", config.path().toUtf8());
+    config.write(QStringLiteral("Quarvel/registry.ini"),
+        "[Software\\Classes\\http\\shell\\open\\command]\n@=/usr/bin/touch -- %1\n");
+    const QString link = config.file(QStringLiteral("a b;c"));
+    TLedChartForm::OpenURL(link);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(link), 5000);
+    EXPECT_FALSE(QFileInfo::exists(config.file(QStringLiteral("a"))));
+    qputenv("XDG_CONFIG_DIRS", savedDirs);
 }

@@ -7,6 +7,7 @@
 #include "conditions/ConditionsTreeControl.h"
 #include "library/QVContainer.h"
 #include "model/LedClassApp.h"
+#include "platform/Registry.h"
 #include "platform/ShellOpen.h"
 #include "toolkit/ColumnsMenu.h"
 
@@ -487,8 +488,18 @@ void TLedChartForm::TableMenu(QPoint pos)
 
 void TLedChartForm::OpenURL(const QString &link)
 {
-    // Our registry stand-in holds no browser command, so the desktop's
-    // default handler opens the link; both start detached and never wait.
-    if (!link.isEmpty())
-        Platform::ShellOpen(link);
+    if (link.isEmpty())
+        return;
+    // The browser the user registered for web links, else the desktop's own
+    // choice. Both start detached, so the table never waits for a browser;
+    // no shell reads the link.
+    QString command;
+    Platform::TRegistry registry(MyApp && !MyApp->AppName.isEmpty() ? MyApp->AppName : QStringLiteral("Quarvel"));
+    if (registry.OpenKeyReadOnly("\\Software\\Classes\\http\\shell\\open\\command"))
+        command = registry.ReadString("@");
+    const TBrowserCall call = BrowserCall(command, link);
+    if (!call.Program.isEmpty() && QFileInfo(call.Program).isFile()
+        && QProcess::startDetached(call.Program, call.Arguments))
+        return;
+    Platform::ShellOpen(link);
 }
