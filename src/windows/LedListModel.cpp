@@ -1,5 +1,6 @@
 #include "windows/LedListModel.h"
 
+#include "app/CsvText.h"
 #include "app/FloatFormat.h"
 #include "windows/SearchMatches.h"
 #include "model/LEDClass.h"
@@ -240,19 +241,6 @@ std::vector<bool> FilterRows(const std::vector<TLedRow> &rows, const QString &fi
     }
     return shown;
 }
-
-namespace {
-
-QString CsvField(const QString &text)
-{
-    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
-        return text;
-    QString quoted = text;
-    quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-    return u'"' + quoted + u'"';
-}
-
-} // namespace
 
 QString RowsAsCsv(const std::vector<TLedRow> &rows, const std::vector<int> &order, const std::vector<int> &columns)
 {
