@@ -75,6 +75,12 @@ bool TRegistry::ValueExists(QByteArrayView name) const
     return FText && FText->Value(FKey, name).has_value();
 }
 
+QString TRegistry::ReadString(QByteArrayView name) const
+{
+    const std::optional<QByteArray> text = FText ? FText->Value(FKey, name) : std::nullopt;
+    return text ? QString::fromUtf8(*text) : QString();
+}
+
 qint32 TRegistry::ReadInteger(QByteArrayView name) const
 {
     const std::optional<QByteArray> text = FText ? FText->Value(FKey, name) : std::nullopt;

@@ -53,6 +53,9 @@ public:
     bool ValueExists(QByteArrayView name) const;
     // The value as a 32-bit number; raises ERegistryError when it is of another type.
     qint32 ReadInteger(QByteArrayView name) const;
+    // The value as text (UTF-8); empty when it does not exist. "@" names the
+    // key's default value, as .reg files write it.
+    QString ReadString(QByteArrayView name) const;
 
 private:
     QString FAppName;

@@ -26,6 +26,7 @@
 #include "windows/IAmDatasheet.h"
 #include "windows/LedCheckForm.h"
 #include "windows/LedIconControl.h"
+#include "windows/LedList.h"
 #include "windows/LedSelectFormV2.h"
 #include "windows/MainFormImages.h"
 #include "windows/MyLedsContainer.h"
@@ -380,6 +381,7 @@ void TQuarvelForm::CreateMenu()
     connect(miByFlux, &QAction::triggered, this, [this] { OpenRating(new TFluxRatingChartForm(this)); });
     connect(miFluxVSPower, &QAction::triggered, this, [this] { OpenRating(new TFluxVsPowerChartForm(this)); });
     connect(miByEff, &QAction::triggered, this, [this] { OpenRating(new TEffRatingChartForm(this)); });
+    connect(mnuLedList, &QAction::triggered, this, [this] { FSideWindows->Show(QStringLiteral("LedChartForm")); });
 }
 
 void TQuarvelForm::OpenRating(TUniChartForm *form)
@@ -731,9 +733,10 @@ void TQuarvelForm::btnCalcIbyUClick(TSpeedButton *)
         frmCurrent->SetValue(current);
 }
 
-void TQuarvelForm::TagClick(int)
+void TQuarvelForm::TagClick(int tagIndex)
 {
-    // The LED table opens here, filtered on the tag, once it exists.
+    if (auto *form = FSideWindows->Window<TLedChartForm>(QStringLiteral("LedChartForm")))
+        form->TagClick(tagIndex);
 }
 
 // ---- Fast search ----------------------------------------------------------------
@@ -969,6 +972,13 @@ void TQuarvelForm::RegisterSideWindows()
         TSidePlacement::PositionAndSize });
     FSideWindows->Register({ QStringLiteral("AddToGraphs"), [](QWidget *owner) { return new TAddToGraphs(owner); },
         TSidePlacement::Position });
+    FSideWindows->Register({ QStringLiteral("LedChartForm"),
+        [this](QWidget *owner) {
+            auto *form = new TLedChartForm(owner);
+            form->SelectLED = [this](const QString &ident) { SelectLED(ident, QString()); };
+            return form;
+        },
+        TSidePlacement::PositionAndSize });
 }
 
 TWorkingPoint TQuarvelForm::ShownWorkingPoint() const
