@@ -88,3 +88,19 @@ inline int RunWithPeerRatios(int argc, char **argv, std::vector<TPeerPair> pairs
     benchmark::Shutdown();
     return 0;
 }
+
+// The same, repeated and interleaved by default (medians compared), since the
+// load of a shared machine drifts and both sides must see the same; options
+// given on the command line come after these and win.
+inline int RunInterleavedWithPeerRatios(int argc, char **argv, int repetitions, std::vector<TPeerPair> pairs)
+{
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    static std::string repeat;
+    repeat = "--benchmark_repetitions=" + std::to_string(repetitions);
+    static char aggregates[] = "--benchmark_report_aggregates_only=true";
+    std::vector<char *> args { argv[0], interleave, repeat.data(), aggregates };
+    args.insert(args.end(), argv + 1, argv + argc);
+    const int count = int(args.size());
+    args.push_back(nullptr);
+    return RunWithPeerRatios(count, args.data(), std::move(pairs));
+}

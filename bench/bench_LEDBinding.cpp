@@ -42,21 +42,13 @@ void StateOfEveryLED(benchmark::State &state, int ledCount)
 int main(int argc, char **argv)
 {
     // Defaults first, so that the command line can override them.
-    static char interleave[] = "--benchmark_enable_random_interleaving=true";
-    static char repetitions[] = "--benchmark_repetitions=9";
-    static char aggregates[] = "--benchmark_report_aggregates_only=true";
-    std::vector<char *> args { argv[0], interleave, repetitions, aggregates };
-    args.insert(args.end(), argv + 1, argv + argc);
-    int count = int(args.size());
-    args.push_back(nullptr);
-
     for (int count : { 200, 2000 }) {
         benchmark::RegisterBenchmark(("BindEveryLED/" + std::to_string(count)).c_str(), BindEveryLED, count)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("StateByName/" + std::to_string(count)).c_str(), StateOfEveryLED, count)
             ->Unit(benchmark::kMillisecond);
     }
-    return RunWithPeerRatios(count, args.data(),
+    return RunInterleavedWithPeerRatios(argc, argv, 9,
         { { "BindEveryLED/2000", "BindEveryLED/200", "leds_per_second" },
             { "StateByName/2000", "StateByName/200", "leds_per_second" } });
 }

@@ -68,14 +68,6 @@ int main(int argc, char **argv)
 {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
-    static char interleave[] = "--benchmark_enable_random_interleaving=true";
-    static char repetitions[] = "--benchmark_repetitions=5";
-    static char aggregates[] = "--benchmark_report_aggregates_only=true";
-    std::vector<char *> args { argv[0], interleave, repetitions, aggregates };
-    args.insert(args.end(), argv + 1, argv + argc);
-    int count = int(args.size());
-    args.push_back(nullptr);
-
     std::vector<TPeerPair> pairs;
     for (int ledCount : { 2000, 20000 }) {
         const std::string size = std::to_string(ledCount);
@@ -88,5 +80,5 @@ int main(int argc, char **argv)
         pairs.push_back({ "OpenSelector/" + size, "BindEveryLED/" + size, "leds_per_second" });
     }
     pairs.push_back({ "FilterKeystroke/20000", "FilterKeystroke/2000", "leds_per_second" });
-    return RunWithPeerRatios(count, args.data(), pairs);
+    return RunInterleavedWithPeerRatios(argc, argv, 5, pairs);
 }

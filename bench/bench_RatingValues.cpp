@@ -76,20 +76,12 @@ void SelectedRefresh(benchmark::State &state, int ledCount)
 
 int main(int argc, char **argv)
 {
-    static char interleave[] = "--benchmark_enable_random_interleaving=true";
-    static char repetitions[] = "--benchmark_repetitions=5";
-    static char aggregates[] = "--benchmark_report_aggregates_only=true";
-    std::vector<char *> args { argv[0], interleave, repetitions, aggregates };
-    args.insert(args.end(), argv + 1, argv + argc);
-    int count = int(args.size());
-    args.push_back(nullptr);
-
     benchmark::RegisterBenchmark("CollectRatingValues/2000", CollectRatingValues, 2000)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("StateByName/2000", StateOfEveryLED, 2000)->Unit(benchmark::kMillisecond);
     for (int n : { 2000, 20000 })
         benchmark::RegisterBenchmark(("SelectedRefresh/" + std::to_string(n)).c_str(), SelectedRefresh, n)
             ->Unit(benchmark::kMicrosecond);
-    return RunWithPeerRatios(count, args.data(),
+    return RunInterleavedWithPeerRatios(argc, argv, 5,
         { { "CollectRatingValues/2000", "StateByName/2000", "" },
             { "SelectedRefresh/20000", "SelectedRefresh/2000", "leds_per_second" } });
 }
