@@ -192,7 +192,7 @@ void TWinInetClass::SetURL(const QByteArray &url)
 {
     if (url == CurrentURL && !url.isEmpty())
         return;
-    FSender = std::make_unique<TWIIPCSender>();
+    NewSender();
     FSender->SendURL(QString::fromLatin1(url));
     FSender->SendProxy(AccessType == 0   ? QStringLiteral("direct")
             : AccessType == 1            ? QStringLiteral("system")
@@ -302,6 +302,25 @@ void TWinInetClass::ResetAll()
     SkipResponses.clear();
 }
 
+void TWinInetClass::NewSender()
+{
+    FSender = std::make_unique<TWIIPCSender>();
+    FSender->SetSilence(&FSilent);
+    FSenderIdentity.store(FSender->Identity(), std::memory_order_release);
+}
+
+void TWinInetClass::GiveUp()
+{
+    FSilent.store(true, std::memory_order_release);
+    Abort();
+}
+
+void TWinInetClass::ClearAbort()
+{
+    Aborted.store(false);
+    FSilent.store(false, std::memory_order_release);
+}
+
 void TWinInetClass::Abort()
 {
     Aborted.store(true);
@@ -313,7 +332,7 @@ void TWinInetClass::Abort()
 bool TWinInetClass::EnsureRequest(const QByteArray &extraHeader)
 {
     if (!FSender)
-        FSender = std::make_unique<TWIIPCSender>();
+        NewSender();
     if (CurrentURL.isEmpty()) {
         if (LastError == 0)
             SetOwnError(ERROR_INTERNET_INVALID_URL, InetErrorText("Internet URL parsing: ", ERROR_INTERNET_INVALID_URL));
