@@ -4,6 +4,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <limits>
 #include <thread>
 
 using namespace Platform;
@@ -546,17 +547,19 @@ bool TWinInetClass::KeepWaiting(bool failOnStall)
 TWinInetClass::TReadStep TWinInetClass::ReadStep(qint64 at, qint64 n, const char *prefix, qint64 &got)
 {
     got = 0;
+    // Never more than an announced length, nor more than one byte beyond the
+    // size limit (which tells an unsized body that is too large).
+    const qint64 overLimit = MaxBodySize + (MaxBodySize < std::numeric_limits<qint64>::max() ? 1 : 0);
+    const qint64 limit = HasContentLength && ContentLength >= at + n ? ContentLength : std::max(at + n, overLimit);
     if (Data.capacity() < at + n) {
         // Grown as bytes come (an announced length is never taken on trust),
-        // in few steps, and never beyond an announced length.
-        qint64 capacity = std::max(at + n, qint64(Data.capacity()) * 4);
-        if (HasContentLength && ContentLength >= at + n)
-            capacity = std::min(capacity, ContentLength);
-        Data.reserve(capacity);
+        // in few big steps: a large block grows in place, without a copy.
+        Data.reserve(std::min(std::max(at + n, qint64(Data.capacity()) * 4), limit));
     }
-    if (Data.size() < at + n)
-        Data.resize(at + n);
-    const bool ok = InternetReadFile(FRequest, Data.data() + at, n, got);
+    // The read takes whatever has come, up to the free space already there.
+    const qint64 room = std::min<qint64>(Data.capacity(), limit) - at;
+    Data.resize(at + room);
+    const bool ok = InternetReadFileEx(FRequest, Data.data() + at, n, room, got);
     Data.resize(at + got);
     if (!ok) {
         SetError(prefix);
@@ -642,7 +645,7 @@ void TWinInetClass::Resume()
             StatusText = firstStatus;
             ResponseHeaders = firstHeaders;
             ContentLength = total;
-            ReadKnownLength(offset + 1);
+            ReadKnownLength(offset + got); // the read may have taken more than the one byte
             return;
         }
     }
