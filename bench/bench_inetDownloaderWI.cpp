@@ -21,6 +21,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <sys/resource.h>
 #include <memory>
 
 namespace {
@@ -28,8 +29,27 @@ namespace {
 constexpr qint64 FileSize = 200ll << 20;
 TTestNginx *Server = nullptr;
 
+// CPU seconds (user and system) of this process, or of its children that have
+// ended (the curl runs; nginx, still running, is not counted).
+double CpuSeconds(int who)
+{
+    rusage usage {};
+    getrusage(who, &usage);
+    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Bytes per CPU second of the side that moved them: a figure that the load of
+// a shared machine disturbs far less than the wall time.
+void SetBytesPerCpuSecond(benchmark::State &state, double cpuSeconds)
+{
+    if (cpuSeconds > 0)
+        state.counters["bytes_per_cpu_second"] = benchmark::Counter(double(state.iterations() * FileSize) / cpuSeconds);
+}
+
 void BM_DownloadTask(benchmark::State &state)
 {
+    const double cpuBefore = CpuSeconds(RUSAGE_SELF);
     for (auto _ : state) {
         bool done = false;
         qint64 size = 0;
@@ -49,11 +69,13 @@ void BM_DownloadTask(benchmark::State &state)
             state.SkipWithError("short body");
     }
     state.SetBytesProcessed(state.iterations() * FileSize);
+    SetBytesPerCpuSecond(state, CpuSeconds(RUSAGE_SELF) - cpuBefore);
 }
 BENCHMARK(BM_DownloadTask)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 void RunCurl(benchmark::State &state, const QString &output)
 {
+    const double cpuBefore = CpuSeconds(RUSAGE_CHILDREN);
     for (auto _ : state) {
         QProcess curl;
         curl.start(QStringLiteral("curl"), { "-s", "-f", "--noproxy", "*", "-o", output, QString::fromLatin1(Server->Url("/big.bin")) });
@@ -61,6 +83,7 @@ void RunCurl(benchmark::State &state, const QString &output)
             state.SkipWithError("curl failed");
     }
     state.SetBytesProcessed(state.iterations() * FileSize);
+    SetBytesPerCpuSecond(state, CpuSeconds(RUSAGE_CHILDREN) - cpuBefore);
 }
 
 void BM_CurlToFile(benchmark::State &state)
@@ -101,7 +124,9 @@ int main(int argc, char **argv)
     Server = &nginx;
     const int result = RunInterleavedWithPeerRatios(argc, argv, 5,
         { { "BM_DownloadTask", "BM_CurlToFile", "bytes_per_second" },
-            { "BM_DownloadTask", "BM_CurlToDevNull", "bytes_per_second" } });
+            { "BM_DownloadTask", "BM_CurlToDevNull", "bytes_per_second" },
+            { "BM_DownloadTask", "BM_CurlToFile", "bytes_per_cpu_second" },
+            { "BM_DownloadTask", "BM_CurlToDevNull", "bytes_per_cpu_second" } });
     TTaskMgr::Shutdown(5000);
     FreeManagers();
     return result;
