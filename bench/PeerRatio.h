@@ -59,7 +59,9 @@ public:
             if (ours <= 0 || peer <= 0)
                 continue;
             const double ratio = pair.Counter.empty() ? peer / ours : ours / peer;
-            std::printf("RATIO %s vs %s: %.2f\n", pair.Ours.c_str(), pair.Peer.c_str(), ratio);
+            // The usual rate goes unnamed; any other counter is named.
+            const std::string by = pair.Counter.empty() || pair.Counter == "bytes_per_second" ? "" : " (" + pair.Counter + ")";
+            std::printf("RATIO %s vs %s%s: %.2f\n", pair.Ours.c_str(), pair.Peer.c_str(), by.c_str(), ratio);
         }
     }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 namespace {
@@ -179,6 +180,36 @@ TEST_F(WinInetTest, ResumesFromTheLastHeldByteOnlyWhenTheRangeAnswerFits)
         ASSERT_GE(requests.size(), 3);
         EXPECT_EQ(requests[2].Header("Range"), "bytes=999-");
     }
+}
+
+// Below the client: a read takes beyond the asked count what has arrived, up to
+// its room and never more, and the bytes come whole and in order.
+TEST_F(WinInetTest, AReadTakesWhatHasArrivedUpToItsRoom)
+{
+    using namespace Platform;
+    const QByteArray body = PatternBody(1 << 20);
+    TTestHttpServer server([&](const THttpRequest &) { return HttpAnswer("200 OK", body); });
+    HINTERNET session = InternetOpenA("test", INTERNET_OPEN_TYPE_DIRECT, {});
+    HINTERNET connection = InternetConnectA(session, "127.0.0.1", server.Port(), 0);
+    HINTERNET request = HttpOpenRequestA(connection, "GET", "/", 0);
+    ASSERT_TRUE(HttpSendRequestA(request, {}));
+    QByteArray data;
+    qint64 most = 0;
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; !InternetBodyEnded(request) && timer.elapsed() < 10000; ++i) {
+        const qint64 room = i % 2 ? 1000 : 300000;
+        QByteArray piece(room, Qt::Uninitialized);
+        qint64 got = 0;
+        ASSERT_TRUE(InternetReadFileEx(request, piece.data(), 1, room, got));
+        ASSERT_LE(got, room);
+        most = std::max(most, got);
+        data += piece.left(got);
+    }
+    EXPECT_EQ(data, body);
+    EXPECT_GT(most, 1000); // more than asked, in one go
+    for (HINTERNET handle : { request, connection, session })
+        InternetCloseHandle(handle);
 }
 
 TEST_F(WinInetTest, AStallEndsAKnownLengthShortAndATrickleMeetsTheTimeLimit)

@@ -1,15 +1,19 @@
 #include "net/inetDownloaderWI.h"
 #include "app/ResMgr.h"
+#include "net/WIDLCommunication.h"
 #include "net/inetTaskManager.h"
 #include "platform/WinInet.h"
 #include "support/EventWait.h"
 #include "support/TestHttpServer.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <optional>
 
 namespace {
@@ -200,4 +204,73 @@ TEST_F(DownloadTaskTest, CancellingTheOwnerAbortsTheRequestAndCallsNoHandler)
     EXPECT_TRUE(WaitUntil([&] { return freed.load(); }, 10000));
     PumpFor(200);
     EXPECT_FALSE(handled);
+}
+
+// A run that makes no progress (the server takes the request and never
+// answers) is given up when the task's Timeout has passed without library
+// activity: the transfer's last words are wsTimedOut and "Thread timeout", the
+// given-up run reports nothing after them, and the task is tried again. The
+// manager's deadline clock is moved on instead of waiting ten minutes.
+TEST_F(DownloadTaskTest, ARunWithoutProgressIsGivenUpWithThreadTimeoutAndTriedAgain)
+{
+    RegisterManager(TWIIPCManager::Class());
+    struct TMessage
+    {
+        qint64 Sender;
+        int State; // -1 for a status text
+        QString Status;
+    };
+    QList<TMessage> messages;
+    std::optional<TWIIPCHandler> handler(std::in_place);
+    handler->OnState = [&](qint64 sender, qint64 state) { messages.append({ sender, int(state), {} }); };
+    handler->OnStatus = [&](qint64 sender, const QString &text) { messages.append({ sender, -1, text }); };
+    const auto freeManagers = qScopeGuard([&] {
+        handler.reset();
+        FreeManagers();
+    });
+
+    std::atomic<int> requests { 0 };
+    TTestHttpServer server([&](const THttpRequest &) -> THttpScript {
+        if (requests++ == 0)
+            return { { "", 60000 } };
+        return HttpAnswer("200 OK", "late but whole");
+    });
+    std::optional<TOutcome> outcome;
+    auto *task = new TDownloadTaskWI(server.Url("/silent"), &Owner);
+    task->NetTimeout = 30; // the client's own clocks stay out of the way
+    task->OnSuccess = [&](TDownloadTaskWI *t) { outcome = TOutcome { true, t->Attempts, 0, t->ResultText, t->Body }; };
+    task->OnFailure = [&](TDownloadTaskWI *t) { outcome = TOutcome { false, t->Attempts, 0, t->ResultText, t->Body }; };
+    ASSERT_TRUE(task->Start());
+    ASSERT_TRUE(WaitUntil([&] { return requests.load() == 1; }, 10000));
+    PumpFor(300);
+    EXPECT_EQ(task->Timeout.load(), 600); // a run's limit, as the task sets it
+    ASSERT_FALSE(outcome.has_value());
+
+    TaskMgr()->SkipDeadlineClock(std::chrono::seconds(590));
+    PumpFor(300);
+    EXPECT_EQ(requests.load(), 1); // not yet: the limit is 600 s
+    TaskMgr()->SkipDeadlineClock(std::chrono::seconds(11));
+    ASSERT_TRUE(WaitUntil([&] { return outcome.has_value(); }, 10000));
+    PumpFor(100);
+    EXPECT_TRUE(outcome->Success);
+    EXPECT_EQ(outcome->Attempts, 2);
+    EXPECT_EQ(outcome->Body, "late but whole");
+
+    const auto timedOut = std::find_if(messages.begin(), messages.end(), [](const TMessage &m) { return m.State == wsTimedOut; });
+    ASSERT_NE(timedOut, messages.end());
+    const qint64 sender = timedOut->Sender;
+    QList<TMessage> after;
+    for (auto m = std::next(timedOut); m != messages.end(); ++m)
+        if (m->Sender == sender)
+            after.append(*m);
+    ASSERT_FALSE(after.isEmpty());
+    EXPECT_EQ(after.first().State, -1);
+    EXPECT_EQ(after.first().Status, QStringLiteral("Thread timeout"));
+    // Nothing of the aborted run: the next words are the new attempt's.
+    for (const TMessage &m : after) {
+        EXPECT_NE(m.State, wsFailed);
+        EXPECT_FALSE(m.Status.contains(QStringLiteral("SendRequest")) || m.Status.contains(QStringLiteral("borted")))
+            << m.Status.toStdString();
+    }
+    EXPECT_EQ(after.last().State, wsCompleted);
 }

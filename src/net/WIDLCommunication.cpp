@@ -33,7 +33,7 @@ TWIIPCSender::TWIIPCSender()
 
 void TWIIPCSender::SendState(quint8 state)
 {
-    if (state == FLastState)
+    if (state == FLastState || Silent())
         return;
     FLastState = state;
     Post(std::make_unique<TWIIPCStateMessage>(FIdentity, state));
@@ -46,11 +46,15 @@ bool TWIIPCSender::IsActive() const
 
 void TWIIPCSender::SendInt(quint8 kind, qint64 value)
 {
+    if (Silent())
+        return;
     Post(std::make_unique<TWIIPCIntMessage>(kind, FIdentity, value));
 }
 
 void TWIIPCSender::SendStr(quint8 kind, const QString &text)
 {
+    if (Silent())
+        return;
     Post(std::make_unique<TWIIPCStrMessage>(kind, FIdentity, text));
 }
 

@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -113,6 +114,10 @@ public:
     void SendProxy(const QString &text) { SendStr(skProxy, text); }
     // Active until the last state is completed, failed or redirected.
     bool IsActive() const;
+    // While *silence is true nothing is posted (and the last state stays): a
+    // transfer given up on keeps quiet, as a killed thread would. The flag
+    // must outlive the sender.
+    void SetSilence(const std::atomic<bool> *silence) { FSilence = silence; }
 
     // The next identity of the process-wide counter (from -2147483647 on).
     static qint32 NextIdentity();
@@ -121,8 +126,11 @@ private:
     void SendInt(quint8 kind, qint64 value);
     void SendStr(quint8 kind, const QString &text);
 
+    bool Silent() const { return FSilence && FSilence->load(std::memory_order_acquire); }
+
     qint32 FIdentity;
     quint8 FLastState = 0;
+    const std::atomic<bool> *FSilence = nullptr;
 };
 
 // The interface-side end: subscribes to the three message classes and hands

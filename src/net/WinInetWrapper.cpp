@@ -4,6 +4,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <limits>
 #include <thread>
 
 using namespace Platform;
@@ -192,7 +193,7 @@ void TWinInetClass::SetURL(const QByteArray &url)
 {
     if (url == CurrentURL && !url.isEmpty())
         return;
-    FSender = std::make_unique<TWIIPCSender>();
+    NewSender();
     FSender->SendURL(QString::fromLatin1(url));
     FSender->SendProxy(AccessType == 0   ? QStringLiteral("direct")
             : AccessType == 1            ? QStringLiteral("system")
@@ -302,6 +303,25 @@ void TWinInetClass::ResetAll()
     SkipResponses.clear();
 }
 
+void TWinInetClass::NewSender()
+{
+    FSender = std::make_unique<TWIIPCSender>();
+    FSender->SetSilence(&FSilent);
+    FSenderIdentity.store(FSender->Identity(), std::memory_order_release);
+}
+
+void TWinInetClass::GiveUp()
+{
+    FSilent.store(true, std::memory_order_release);
+    Abort();
+}
+
+void TWinInetClass::ClearAbort()
+{
+    Aborted.store(false);
+    FSilent.store(false, std::memory_order_release);
+}
+
 void TWinInetClass::Abort()
 {
     Aborted.store(true);
@@ -313,7 +333,7 @@ void TWinInetClass::Abort()
 bool TWinInetClass::EnsureRequest(const QByteArray &extraHeader)
 {
     if (!FSender)
-        FSender = std::make_unique<TWIIPCSender>();
+        NewSender();
     if (CurrentURL.isEmpty()) {
         if (LastError == 0)
             SetOwnError(ERROR_INTERNET_INVALID_URL, InetErrorText("Internet URL parsing: ", ERROR_INTERNET_INVALID_URL));
@@ -527,17 +547,19 @@ bool TWinInetClass::KeepWaiting(bool failOnStall)
 TWinInetClass::TReadStep TWinInetClass::ReadStep(qint64 at, qint64 n, const char *prefix, qint64 &got)
 {
     got = 0;
+    // Never more than an announced length, nor more than one byte beyond the
+    // size limit (which tells an unsized body that is too large).
+    const qint64 overLimit = MaxBodySize + (MaxBodySize < std::numeric_limits<qint64>::max() ? 1 : 0);
+    const qint64 limit = HasContentLength && ContentLength >= at + n ? ContentLength : std::max(at + n, overLimit);
     if (Data.capacity() < at + n) {
         // Grown as bytes come (an announced length is never taken on trust),
-        // in few steps, and never beyond an announced length.
-        qint64 capacity = std::max(at + n, qint64(Data.capacity()) * 4);
-        if (HasContentLength && ContentLength >= at + n)
-            capacity = std::min(capacity, ContentLength);
-        Data.reserve(capacity);
+        // in few big steps: a large block grows in place, without a copy.
+        Data.reserve(std::min(std::max(at + n, qint64(Data.capacity()) * 4), limit));
     }
-    if (Data.size() < at + n)
-        Data.resize(at + n);
-    const bool ok = InternetReadFile(FRequest, Data.data() + at, n, got);
+    // The read takes whatever has come, up to the free space already there.
+    const qint64 room = std::min<qint64>(Data.capacity(), limit) - at;
+    Data.resize(at + room);
+    const bool ok = InternetReadFileEx(FRequest, Data.data() + at, n, room, got);
     Data.resize(at + got);
     if (!ok) {
         SetError(prefix);
@@ -623,7 +645,7 @@ void TWinInetClass::Resume()
             StatusText = firstStatus;
             ResponseHeaders = firstHeaders;
             ContentLength = total;
-            ReadKnownLength(offset + 1);
+            ReadKnownLength(offset + got); // the read may have taken more than the one byte
             return;
         }
     }

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 
@@ -54,9 +55,17 @@ public:
     void ReportRedirect(const QByteArray &url);
     // Any thread: the blocked call on the worker returns, the request fails.
     void Abort();
-    // Worker side, before an attempt that may run after an abort on purpose.
-    void ClearAbort() { Aborted.store(false); }
+    // Any thread: the transfer in progress is given up. It is aborted and
+    // reports nothing more, as a killed thread would not.
+    void GiveUp();
+    // Worker side, before an attempt that may run after an abort (or a give-up)
+    // on purpose.
+    void ClearAbort();
     TWIIPCSender *Sender() const { return FSender.get(); }
+    // The identity of the current sender, readable from any thread; NoSender
+    // before the first.
+    static constexpr qint32 NoSender = std::numeric_limits<qint32>::min(); // never an identity
+    qint32 SenderIdentity() const { return FSenderIdentity.load(std::memory_order_acquire); }
 
     QByteArray CurrentURL;
     int Port = 80;
@@ -105,6 +114,7 @@ private:
     void ClearError();
     void Activity();
     void ReportFinalState();
+    void NewSender();
     bool IsSuccess() const;
 
     // One read of up to n bytes at Data[at]; Data grows as needed.
@@ -122,6 +132,8 @@ private:
     Platform::HINTERNET FRequest = nullptr;
     std::mutex FHandleLock; // the request handle against Abort from another thread
     std::unique_ptr<TWIIPCSender> FSender;
+    std::atomic<qint32> FSenderIdentity { NoSender };
+    std::atomic<bool> FSilent { false }; // given up: the senders keep quiet
     std::chrono::steady_clock::time_point FExecuteStart;
     std::chrono::steady_clock::time_point FStallStart;
     bool FStalled = false;

@@ -55,7 +55,7 @@ void TDownloadTaskWI::Interrupt()
 {
     std::lock_guard lock(FClientLock);
     if (FClient)
-        FClient->Abort();
+        FClient->GiveUp();
 }
 
 void TDownloadTaskWI::PrepareAttempt()
@@ -219,10 +219,11 @@ bool TDownloadTaskWI::CanStart()
 void TDownloadTaskWI::OnTimeout()
 {
     // Posted under the transfer's identity without touching its sender, which
-    // the given-up run may still be using on its worker.
+    // the given-up run may still be using on its worker (silenced by Interrupt,
+    // so these are the last words on that run).
     std::lock_guard lock(FClientLock);
-    if (FClient && FClient->Sender()) {
-        const qint32 identity = FClient->Sender()->Identity();
+    if (FClient && FClient->SenderIdentity() != TWinInetClass::NoSender) {
+        const qint32 identity = FClient->SenderIdentity();
         Post(std::make_unique<TWIIPCStateMessage>(identity, wsTimedOut));
         Post(std::make_unique<TWIIPCStrMessage>(skStatus, identity, QStringLiteral("Thread timeout")));
     }

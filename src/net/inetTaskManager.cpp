@@ -30,11 +30,6 @@ qint64 NowMs()
     return std::chrono::duration_cast<std::chrono::milliseconds>(TTaskClock::now().time_since_epoch()).count();
 }
 
-TTaskClock::time_point DeadlineAfter(int seconds)
-{
-    return TTaskClock::now() + std::chrono::seconds(std::max(seconds, 0));
-}
-
 } // namespace
 
 TTaskMgr *TaskMgr()
@@ -122,6 +117,22 @@ void TTaskMgr::KeepAliveTask(TBasicTask *task)
     std::lock_guard lock(TasksLock());
     if (GInstance)
         GInstance->KeepAlive(task);
+}
+
+TTaskClock::time_point TTaskMgr::DeadlineClock() const
+{
+    return TTaskClock::now() + std::chrono::milliseconds(FClockSkipMs.load(std::memory_order_acquire));
+}
+
+TTaskClock::time_point TTaskMgr::DeadlineAfter(int seconds) const
+{
+    return DeadlineClock() + std::chrono::seconds(std::max(seconds, 0));
+}
+
+void TTaskMgr::SkipDeadlineClock(std::chrono::milliseconds by)
+{
+    FClockSkipMs.fetch_add(by.count(), std::memory_order_acq_rel);
+    Wake();
 }
 
 void TTaskMgr::AddTask(TBasicTask *task)
@@ -282,7 +293,7 @@ void TTaskMgr::MaintainPool()
         ReplaceWorker(slot);
     }
 
-    const auto now = TTaskClock::now();
+    const auto now = DeadlineClock();
     for (TWorkerSlot &slot : FWorkers)
         if (IsTimedOut(slot, now))
             GiveUp(slot);
@@ -394,12 +405,13 @@ void TTaskMgr::Pass()
     const bool finalizing = Mode() == tmFinalizing;
     const auto now = TTaskClock::now();
     const bool intervalPassed = now - FLastAfterExec >= std::chrono::milliseconds(AfterExecInterval);
+    const auto deadlineNow = DeadlineClock();
     bool taskRunning = false;
     {
         std::lock_guard lock(TasksLock());
         FBusyCount.store(int(std::count_if(FWorkers.begin(), FWorkers.end(),
-                             [this, now](const TWorkerSlot &slot) {
-                                 return slot.Thread && !IsIdle(slot) && !IsDead(slot) && !IsTimedOut(slot, now);
+                             [this, deadlineNow](const TWorkerSlot &slot) {
+                                 return slot.Thread && !IsIdle(slot) && !IsDead(slot) && !IsTimedOut(slot, deadlineNow);
                              })),
             std::memory_order_release);
 

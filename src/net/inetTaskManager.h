@@ -20,6 +20,7 @@
 #include <QList>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <random>
@@ -66,6 +67,9 @@ public:
     void SetRandomSeed(quint32 seed);
     // Tests shorten the wait for running tasks at the shutdown.
     void SetFinalizeWaitMs(int ms) { FFinalizeWaitMs.store(ms, std::memory_order_release); }
+    // Tests move the clock of the runs' deadlines forward instead of waiting
+    // out a task's Timeout (the program never does).
+    void SkipDeadlineClock(std::chrono::milliseconds by);
 
     // The choice among the eligible tasks (Active, tsReady, not still inside a
     // given-up run, CanStart): the best non-zero priority P with its N tasks,
@@ -104,6 +108,9 @@ private:
     // Frees the task and takes it out of Tasks.
     void FreeTask(TBasicTask *task);
 
+    // The clock the runs' deadlines are kept by.
+    TTaskClock::time_point DeadlineClock() const;
+    TTaskClock::time_point DeadlineAfter(int seconds) const;
     bool IsIdle(const TWorkerSlot &slot) const;
     bool IsDead(const TWorkerSlot &slot) const;
     bool IsTimedOut(const TWorkerSlot &slot, TTaskClock::time_point now) const;
@@ -121,6 +128,7 @@ private:
     std::atomic<int> FBusyCount { 0 };
     std::atomic<bool> FFinalizeDone { false };
     std::atomic<int> FFinalizeWaitMs { FinalizeWaitMs };
+    std::atomic<qint64> FClockSkipMs { 0 };
     bool FAssigned = false; // the last pass handed out a task
     std::mt19937 FRandom;
 };

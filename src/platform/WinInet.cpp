@@ -487,15 +487,21 @@ bool HttpQueryContentLength(HINTERNET request, qint64 &length)
 
 bool InternetReadFile(HINTERNET request, char *buffer, qint64 size, qint64 &read)
 {
+    return InternetReadFileEx(request, buffer, size, size, read);
+}
+
+bool InternetReadFileEx(HINTERNET request, char *buffer, qint64 size, qint64 room, qint64 &read)
+{
     read = 0;
     TRequest *r = SentRequest(request);
     if (!r)
         return false;
+    room = std::max(room, size);
     const int stallMs = std::min(Globals().StallMs, r->ReceiveMs);
     const TClock::time_point start = TClock::now();
     qint64 filled = 0;
     const auto takeHeld = [&] {
-        const qint64 n = std::min(r->Body.size() - r->BodyPos, size - filled);
+        const qint64 n = std::min(r->Body.size() - r->BodyPos, room - filled);
         if (n <= 0)
             return;
         std::memcpy(buffer + filled, r->Body.constData() + r->BodyPos, size_t(n));
@@ -519,9 +525,9 @@ bool InternetReadFile(HINTERNET request, char *buffer, qint64 size, qint64 &read
             break;
         }
         r->Dest = buffer + filled;
-        r->DestLeft = size - filled;
+        r->DestLeft = room - filled;
         Pump(r, 50);
-        filled = size - r->DestLeft;
+        filled = room - r->DestLeft;
         r->Dest = nullptr;
         r->DestLeft = 0;
         takeHeld();

@@ -73,6 +73,10 @@ bool HttpQueryContentLength(HINTERNET request, qint64 &length);
 // Reads up to size bytes; fewer only at the end of the body or when no data
 // came for a while (then possibly 0: InternetBodyEnded tells the two apart).
 bool InternetReadFile(HINTERNET request, char *buffer, qint64 size, qint64 &read);
+// The same, except that bytes that arrive with the asked ones are given too, up
+// to room bytes (room >= size): a caller with space to spare takes what came in
+// one go, without it waiting in a buffer of its own.
+bool InternetReadFileEx(HINTERNET request, char *buffer, qint64 size, qint64 room, qint64 &read);
 bool InternetBodyEnded(HINTERNET request);
 bool InternetCrackUrlA(const QByteArray &url, TUrlComponents &parts);
 // Closes any handle (a session or connection only forgets its settings).
