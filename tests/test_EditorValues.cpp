@@ -37,6 +37,8 @@ TEST(EditorValues, ShortestTextReadsBackExactly)
     for (const double value : { 0.1, 1.0 / 3, 12345.678, -1e-300, 1e300, 0.0, 2.5 })
         EXPECT_EQ(ParseUserNumber(FloatToText(value)), value);
     EXPECT_EQ(FloatToText(0.1), QStringLiteral("0.1"));
+    EXPECT_EQ(FloatToText(-1e6), QStringLiteral("-1000000"));
+    EXPECT_EQ(FloatToText(1.5e-7), QStringLiteral("1.5e-07"));
 }
 
 TEST(EditorValues, RoundAtCaret)

@@ -29,7 +29,10 @@ double ReadCalibrationValue(const QString &text)
 
 QString FloatToText(double value)
 {
-    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+    // Plain digits where a user reads them best, an exponent only far out.
+    const double magnitude = std::fabs(value);
+    const bool plain = value == 0 || (magnitude >= 1e-5 && magnitude < 1e15);
+    return QString::number(value, plain ? 'f' : 'g', QLocale::FloatingPointShortest);
 }
 
 std::optional<QString> RoundAtCaret(const QString &text, int caret)

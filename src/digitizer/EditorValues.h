@@ -20,7 +20,8 @@ std::optional<double> ParseUserNumber(const QString &text);
 // else that is not a number raises EConvertError naming the text.
 double ReadCalibrationValue(const QString &text);
 
-// The shortest text that reads back as exactly the same double.
+// The shortest text that reads back as exactly the same double; without an
+// exponent from 1e-5 up to 1e15.
 QString FloatToText(double value);
 
 // "округл." of the position dialog: the text rounded at the caret, where
