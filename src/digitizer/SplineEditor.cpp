@@ -239,7 +239,9 @@ QWidget *TSplineEditorForm::CreateSidePanel()
 {
     auto *panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("Panel"));
-    panel->setFixedWidth(SidePanelWidth);
+    // At least the designed width; wider where the font needs it.
+    panel->setMinimumWidth(SidePanelWidth);
+    panel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     auto *column = new QVBoxLayout(panel);
 
     auto *group = new QGroupBox(tr("Кликом мыши"), panel);

@@ -57,6 +57,10 @@ QLineEdit *TScaledImagePointPositionSelector::AddRow(QGridLayout *grid, int row,
         button->setAutoDefault(false);
         grid->addWidget(button, row, column++);
     }
+    // The number gets the room; the range buttons need little.
+    grid->setColumnStretch(1, 1);
+    for (QPushButton *button : { toLeft, toRight })
+        button->setFixedWidth(button->fontMetrics().horizontalAdvance(button->text()) + 24);
     // Rounding works at the edit's caret: the button must not take the focus
     // (and with it the caret's selection) away from the edit.
     round->setFocusPolicy(Qt::NoFocus);

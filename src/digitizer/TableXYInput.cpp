@@ -48,6 +48,7 @@ private:
 TTableInputForm::TTableInputForm(QWidget *parent)
     : QDialog(parent)
 {
+    setWindowTitle(tr("Таблица"));
     resize(511, 490);
     auto *layout = new QVBoxLayout(this);
     Grid = new QTableWidget(2, 2, this);
