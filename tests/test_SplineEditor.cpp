@@ -115,8 +115,8 @@ protected:
     }
     void EditNodes() { QTest::mouseClick(Form->Actions[2], Qt::LeftButton); }
     void Key(QKeyCombination key) { QTest::keyClick(Form->Digitizer, key.key(), key.keyboardModifiers()); }
-    // Loads the picture by a drop and waits for its analysis.
-    void DropPictureAndWait(const QString &fileName)
+    // Loads a picture as `load` does and waits until the editor has taken its analysis.
+    void LoadAndWaitForAnalysis(const std::function<void()> &load)
     {
         bool done = false;
         auto calibrate = Form->Digitizer->OnAnalysisDone;
@@ -124,8 +124,8 @@ protected:
             calibrate(digitizer);
             done = true;
         };
-        Drop(*Form, { QUrl::fromLocalFile(fileName) });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 20000)) << fileName.toStdString();
+        load();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 20000));
         Form->Digitizer->OnAnalysisDone = calibrate;
     }
 
@@ -339,15 +339,8 @@ TEST_F(SplineEditorTest, PastedPictureIsAnalysed)
     QImage chart(QStringLiteral(QUARVEL_TEST_DATA "/splineeditor/exp.jpg"));
     ASSERT_FALSE(chart.isNull());
     QApplication::clipboard()->setImage(chart);
-    bool done = false;
-    auto calibrate = Form->Digitizer->OnAnalysisDone;
-    Form->Digitizer->OnAnalysisDone = [&](TScaledChartDigitizer *digitizer) {
-        calibrate(digitizer);
-        done = true;
-    };
     Form->Digitizer->setFocus();
-    Key(Qt::CTRL | Qt::Key_V);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 20000));
+    LoadAndWaitForAnalysis([this] { Key(Qt::CTRL | Qt::Key_V); });
     EXPECT_EQ(Form->Digitizer->Picture().size(), chart.size());
     EXPECT_NE(Form->Digitizer->CoordBox.P1X, Form->Digitizer->width() / 10);
     QApplication::clipboard()->clear();
@@ -389,7 +382,7 @@ TEST_F(SplineEditorTest, DigitizesGnuplotCharts)
         SCOPED_TRACE(chart.file);
         ASSERT_TRUE(area.contains(QString::fromLatin1(chart.file)));
         const TArea a = area[QString::fromLatin1(chart.file)];
-        DropPictureAndWait(Data + QString::fromLatin1(chart.file));
+        LoadAndWaitForAnalysis([&] { Drop(*Form, { QUrl::fromLocalFile(Data + QString::fromLatin1(chart.file)) }); });
         TScaledChartDigitizer *digitizer = Form->Digitizer;
         // The analysis put the calibration points on the frame's corners.
         EXPECT_NEAR(digitizer->CoordBox.P1X, a.Left, 1.5);

@@ -18,6 +18,7 @@
 #include <QPainterPath>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -68,20 +69,25 @@ int main(int argc, char **argv)
         std::printf("message: %s\n", qPrintable(text));
         std::fflush(stdout);
     });
+    // Loads the named picture; false (told) when it cannot be read.
+    const auto loadPicture = [&parser](const std::function<void(const QString &)> &load) {
+        try {
+            load(parser.positionalArguments().first());
+            return true;
+        } catch (const Exception &e) {
+            std::fprintf(stderr, "quarvel-digitizer-try: %s\n", qPrintable(e.Message()));
+            return false;
+        }
+    };
     if (parser.isSet(QStringLiteral("editor"))) {
         // The picture's analysis runs on a thread the resource manager watches.
         TResourceManager manager;
         RegisterCurveFormats();
         TSplineEditorForm editor;
         editor.show();
-        if (!parser.positionalArguments().isEmpty()) {
-            try {
-                editor.LoadPicture(parser.positionalArguments().first());
-            } catch (const Exception &e) {
-                std::fprintf(stderr, "quarvel-digitizer-try: %s\n", qPrintable(e.Message()));
-                return 1;
-            }
-        }
+        if (!parser.positionalArguments().isEmpty()
+            && !loadPicture([&editor](const QString &name) { editor.LoadPicture(name); }))
+            return 1;
         editor.exec();
         return 0;
     }
@@ -89,12 +95,8 @@ int main(int argc, char **argv)
     control.setWindowTitle(QStringLiteral("quarvel-digitizer-try"));
     control.resize(900, 620);
     if (!parser.positionalArguments().isEmpty()) {
-        try {
-            control.LoadFromFile(parser.positionalArguments().first());
-        } catch (const Exception &e) {
-            std::fprintf(stderr, "quarvel-digitizer-try: %s\n", qPrintable(e.Message()));
+        if (!loadPicture([&control](const QString &name) { control.LoadFromFile(name); }))
             return 1;
-        }
     } else {
         control.SetPicture(SyntheticChart());
     }
