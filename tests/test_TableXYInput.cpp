@@ -74,6 +74,24 @@ TEST_F(TableInputTest, TypingKeepsOneEmptyRowAfterTheText)
     EXPECT_FALSE(Form.X(1));
 }
 
+TEST_F(TableInputTest, RowsDraggedUpKeepTheirPlaceAndText)
+{
+    for (int row = 0; row < 3; ++row) {
+        Form.SetX(row, row + 1);
+        Form.SetY(row, 10 * (row + 1));
+    }
+    // The third row dragged to the top, then the rows below it emptied.
+    Form.Grid->verticalHeader()->moveSection(2, 0);
+    EXPECT_EQ(Form.X(0), 3);
+    Form.Grid->setCurrentCell(0, 0);
+    for (int logical : { 0, 1 })
+        for (int column : { 0, 1 })
+            Form.Grid->item(logical, column)->setText(QString());
+    EXPECT_EQ(Form.RowCount(), 1);
+    EXPECT_EQ(Form.X(0), 3);
+    EXPECT_EQ(Form.Y(0), 30);
+}
+
 TEST_F(TableInputTest, PastesPairsFromTheCurrentRowDown)
 {
     const struct

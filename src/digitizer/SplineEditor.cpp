@@ -189,8 +189,17 @@ void TSplineEditorForm::CreateMenu()
 
     connect(&FModel.UndoStack(), &QUndoStack::canUndoChanged, UndoMnu, &QAction::setEnabled);
     connect(&FModel.UndoStack(), &QUndoStack::canRedoChanged, RedoMnu, &QAction::setEnabled);
-    connect(UndoMnu, &QAction::triggered, this, [this] { Guarded([this] { FModel.UndoStack().undo(); Digitizer->Repaint(); }); });
-    connect(RedoMnu, &QAction::triggered, this, [this] { Guarded([this] { FModel.UndoStack().redo(); Digitizer->Repaint(); }); });
+    for (QAction *action : { UndoMnu, RedoMnu })
+        connect(action, &QAction::triggered, this, [this, action] {
+            Guarded([this, action] {
+                if (action == UndoMnu)
+                    FModel.UndoStack().undo();
+                else
+                    FModel.UndoStack().redo();
+                ShowPointCount();
+                Digitizer->Repaint();
+            });
+        });
     connect(LoadSplineMnu, &QAction::triggered, this, [this] {
         const QString name = ChooseFile ? ChooseFile(TFileQuestion::OpenSpline, FSaveFileName) : QString();
         if (!name.isEmpty())
@@ -416,6 +425,12 @@ void TSplineEditorForm::PointsChanged()
 void TSplineEditorForm::RebuildCurve()
 {
     FModel.RebuildCurve(LogScaleX->isChecked(), LogScaleY->isChecked());
+    ShowPointCount();
+}
+
+void TSplineEditorForm::ShowPointCount()
+{
+    StatusPanels[2]->setText(QString::number(FModel.Curve().Count()));
 }
 
 void TSplineEditorForm::AddCurvePoint(Qt::MouseButton button, QPoint pos)

@@ -84,7 +84,7 @@ public:
     QPushButton *SetPosValues = nullptr;
     QPushButton *OkBtn = nullptr;
     QStatusBar *StatusBar1 = nullptr;
-    std::array<QLabel *, 3> StatusPanels {};
+    std::array<QLabel *, 3> StatusPanels {}; // x and y under the pointer, curve points
 
     QColor CurveColor() const;
 
@@ -111,7 +111,9 @@ private:
     void AutoCalibrate();
     void TableInput();
     void OpenFile(const QString &fileName);
+    // The pointer's values and the number of curve points in the status bar.
     void ShowPointer(QPoint screen);
+    void ShowPointCount();
 
     TSplineEditorModel FModel;
     TVisualPoint *FCalibration1 = nullptr;

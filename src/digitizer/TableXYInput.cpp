@@ -136,10 +136,16 @@ std::optional<double> TTableInputForm::Y(int row) const
 void TTableInputForm::KeepOneEmptyRow()
 {
     const int wanted = std::max(RowCount() + 1, Grid->currentRow() + 1);
-    if (Grid->rowCount() != wanted) {
-        const QSignalBlocker blocker(Grid);
+    const QSignalBlocker blocker(Grid);
+    if (Grid->rowCount() < wanted) {
         Grid->setRowCount(wanted);
+        return;
     }
+    // Only the empty rows at the bottom as the user sees them go: a row
+    // dragged up keeps its place in the model's order, and cutting the
+    // model's last rows would take it.
+    while (Grid->rowCount() > wanted)
+        Grid->removeRow(Grid->verticalHeader()->logicalIndex(Grid->rowCount() - 1));
 }
 
 void TTableInputForm::PasteFromClipboard()
