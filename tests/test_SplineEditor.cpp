@@ -8,6 +8,7 @@
 #include "digitizer/EditorValues.h"
 #include "digitizer/ScaledChartDigitizer.h"
 #include "digitizer/SplineEditor.h"
+#include "digitizer/SplinePointPositionSelector.h"
 #include "digitizer/TableXYInput.h"
 #include "model/SplineFab.h"
 #include "model/SplineFormats.h"
@@ -222,6 +223,43 @@ TEST_F(SplineEditorTest, ClickDragUndoRedo)
     EXPECT_EQ(Form->Model().Curve().Count(), 1);
     Key(Qt::CTRL | Qt::Key_Z);
     EXPECT_EQ(CurvePoints(Form->Model().Curve()), end);
+}
+
+TEST_F(SplineEditorTest, TypingOnAPointOpensThePositionDialog)
+{
+    EditNodes();
+    QTest::mouseClick(Form->Digitizer, Qt::LeftButton, {}, Screen(0.5, 0.5));
+    const TCurveNodes before = Form->Model().Nodes();
+    QTimer::singleShot(0, [] {
+        auto *dialog = qobject_cast<TScaledImagePointPositionSelector *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        // The key typed on the point is the x to start from.
+        EXPECT_EQ(dialog->ValueEditX->text(), QStringLiteral("7"));
+        QTest::keyClicks(dialog->ValueEditX, QStringLiteral("0,1"));
+        dialog->ValueEditY->setFocus();
+        QTest::keyClick(dialog->ValueEditY, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(dialog->ValueEditY, QStringLiteral("0.3"));
+        QTest::keyClick(dialog->ValueEditY, Qt::Key_Return);
+    });
+    Key(Qt::Key_7);
+    ASSERT_EQ(CurveMarkers(*Form).size(), 1);
+    EXPECT_EQ(CurveMarkers(*Form)[0]->ValueX, 0.1);
+    EXPECT_EQ(CurveMarkers(*Form)[0]->ValueY, 0.3);
+    EXPECT_EQ(Form->Model().Curve().PointX(0), 0.1);
+    // Shown in the table as it is, not as its single-precision neighbour.
+    QString shown;
+    QTimer::singleShot(0, [&shown] {
+        auto *table = qobject_cast<TTableInputForm *>(QApplication::activeModalWidget());
+        ASSERT_NE(table, nullptr);
+        shown = table->Grid->item(0, 0)->text();
+        table->reject();
+    });
+    QTest::mouseClick(Form->TblInputBtn, Qt::LeftButton);
+    EXPECT_EQ(shown, QStringLiteral("0.1"));
+    Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+    Key(Qt::CTRL | Qt::Key_Z);
+    EXPECT_EQ(Form->Model().Nodes(), before);
 }
 
 TEST_F(SplineEditorTest, CalibrationEditsFollowTheValueRule)
