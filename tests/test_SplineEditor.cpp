@@ -49,8 +49,8 @@ QList<TVisualPoint_CustomAxisAttached *> CurveMarkers(TSplineEditorForm &form)
 }
 
 // Curve files keep 15 significant digits.
-void ExpectSamePoints(const std::vector<std::pair<double, double>> &actual,
-    const std::vector<std::pair<double, double>> &expected)
+void ExpectSamePoints(
+    const std::vector<std::pair<double, double>> &actual, const std::vector<std::pair<double, double>> &expected)
 {
     ASSERT_EQ(actual.size(), expected.size());
     for (size_t i = 0; i < actual.size(); ++i) {
@@ -454,7 +454,8 @@ TEST_F(SplineEditorTest, DigitizesGnuplotCharts)
         }
         const QString file = Temp.file(QString::fromLatin1(chart.file) + QStringLiteral(".spl"));
         Form->ChooseFile = [&](TSplineEditorForm::TFileQuestion, const QString &suggested) {
-            EXPECT_EQ(suggested, Data + QString::fromLatin1(chart.file).replace(QStringLiteral(".jpg"), QStringLiteral(".spl")));
+            EXPECT_EQ(suggested,
+                Data + QString::fromLatin1(chart.file).replace(QStringLiteral(".jpg"), QStringLiteral(".spl")));
             return file;
         };
         Form->SaveSplineMnu->trigger();

@@ -16,8 +16,8 @@
 namespace {
 
 // Executes the dialog, acting on it once it is shown.
-bool ExecuteActing(TScaledImagePointPositionSelector &dialog, double initialY, double initialX,
-    const std::function<void()> &act)
+bool ExecuteActing(
+    TScaledImagePointPositionSelector &dialog, double initialY, double initialX, const std::function<void()> &act)
 {
     QTimer::singleShot(0, &dialog, [&] {
         QTest::qWait(10); // the focus and the select-all of the shown dialog

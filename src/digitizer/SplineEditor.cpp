@@ -11,9 +11,9 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
-#include <QDir>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -367,8 +367,8 @@ void TSplineEditorForm::ApplyActions()
             selectable = action == 1;
         else
             selectable = action == ActionEditNodes;
-        point->Flags = selectable ? point->Flags | TVisualPoint::pfSelectable
-                                  : point->Flags & ~TVisualPoint::pfSelectable;
+        point->Flags
+            = selectable ? point->Flags | TVisualPoint::pfSelectable : point->Flags & ~TVisualPoint::pfSelectable;
     }
 }
 

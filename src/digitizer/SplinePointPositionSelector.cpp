@@ -122,8 +122,7 @@ TPointPositionDialog TScaledImagePointPositionSelector::Install(QWidget *parent)
     QPointer<QWidget> owner(parent);
     return SetPointPositionDialog([owner](TPointPositionRequest &request) {
         TScaledImagePointPositionSelector dialog(owner);
-        if (!dialog.Execute(
-                request.MaxY, request.MinY, request.MaxX, request.MinX, request.InitialY, request.InitialX))
+        if (!dialog.Execute(request.MaxY, request.MinY, request.MaxX, request.MinX, request.InitialY, request.InitialX))
             return false;
         request.X = dialog.X();
         request.Y = dialog.Y();

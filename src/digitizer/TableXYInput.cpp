@@ -32,9 +32,8 @@ public:
         QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
         if (auto *line = qobject_cast<QLineEdit *>(editor)) {
             line->installEventFilter(FKeyWatcher);
-            connect(line, &QLineEdit::textEdited, this, [this, line] {
-                emit const_cast<TLiveCellDelegate *>(this)->commitData(line);
-            });
+            connect(line, &QLineEdit::textEdited, this,
+                [this, line] { emit const_cast<TLiveCellDelegate *>(this)->commitData(line); });
         }
         return editor;
     }
@@ -207,9 +206,9 @@ void TTableInputForm::OkClick()
                 continue;
             Grid->setCurrentCell(Grid->verticalHeader()->logicalIndex(row), column);
             ShowUserMessage(tr("Строка %1, столбец %2: \"%3\" - не число.")
-                    .arg(row + 1)
-                    .arg(column == 0 ? QStringLiteral("X") : QStringLiteral("Y"))
-                    .arg(text));
+                                .arg(row + 1)
+                                .arg(column == 0 ? QStringLiteral("X") : QStringLiteral("Y"))
+                                .arg(text));
             return;
         }
     accept();
