@@ -20,7 +20,8 @@ packages=(
     nginx-light curl openssl
     # the self-check of the bundled library data (tools/datagen)
     python3
-    # drawing the chart pictures of the scanner's tests (tests/data/chartscan/make_fixtures.sh)
+    # drawing the chart pictures of the scanner's and the curve editor's tests
+    # (tests/data/chartscan/make_fixtures.sh, tests/data/splineeditor/make_fixtures.sh)
     gnuplot-nox
     # running the window without a display
     xvfb xauth

@@ -10,9 +10,11 @@
 #include "charts/Graphs2Form.h"
 #include "charts/GraphsForm.h"
 #include "charts/UniChart.h"
+#include "digitizer/SplineEditor.h"
 #include "library/QVContainer.h"
 #include "model/LedClassApp.h"
 #include "model/SplineFormats.h"
+#include "model/SplineXML.h"
 #include "support/TempDir.h"
 #include "support/TestData.h"
 #include "toolkit/ClickLabel.h"
@@ -1027,6 +1029,32 @@ TEST_F(MainForm, DatasheetWindowIsNewEachTimeAndFreedOnClose)
     EXPECT_EQ(basicFlux, FormatFloat(LED().BinFlux(), u"0.0"));
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(opened.isNull());
+}
+
+TEST_F(MainForm, CurveEditorOpensModallyAndClosingReloadsTheCurves)
+{
+    Form().SelectLED(QStringLiteral("QN-P35"), QString());
+    const int points = LED().Curve(TLEDCurve::IU)->Count();
+    ASSERT_GT(points, 1);
+    // Closed by its close box the editor changes nothing; by "Закрыть" the
+    // LED reads its curves again.
+    for (const bool closeButton : { false, true }) {
+        LED().SetCurve(TLEDCurve::IU, std::make_unique<TSplineXML>());
+        bool modal = false;
+        QTimer::singleShot(0, [&] {
+            auto *editor = qobject_cast<TSplineEditorForm *>(QApplication::activeModalWidget());
+            ASSERT_NE(editor, nullptr);
+            modal = editor->isModal();
+            if (closeButton)
+                QTest::mouseClick(editor->OkBtn, Qt::LeftButton);
+            else
+                editor->close();
+        });
+        Form().mnuSplineEditor->trigger();
+        EXPECT_TRUE(modal);
+        EXPECT_EQ(LED().Curve(TLEDCurve::IU)->Count(), closeButton ? points : 0) << closeButton;
+    }
+    EXPECT_TRUE(Form().findChildren<TSplineEditorForm *>().isEmpty());
 }
 
 TEST_F(MainForm, RatingWindowsAreNewEachTimeFollowTheLEDAndGoWhenClosed)

@@ -163,7 +163,7 @@ TEST_F(DescartesTest, CharactersOpenThePositionDialog)
     bool accept = false;
     SetPointPositionDialog([&](TPointPositionRequest &request) {
         requests.push_back(request);
-        request.X = 12.5f;
+        request.X = 12.5;
         request.Y = 3.25f;
         return accept;
     });

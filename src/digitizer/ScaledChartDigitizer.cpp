@@ -50,6 +50,14 @@ void TScaledChartDigitizer::LoadFromFile(const QString &fileName)
     (new TScaledChartAnalyzer(this))->Start();
 }
 
+void TScaledChartDigitizer::LoadPicture(const QImage &picture)
+{
+    SetPicture(picture);
+    SetCalibrationChanged(false);
+    ++FChangeCount;
+    (new TScaledChartAnalyzer(this))->Start();
+}
+
 void TScaledChartDigitizer::Clear()
 {
     TScaledImageDescartesPoints::Clear();

@@ -39,6 +39,9 @@ public:
 
     // Loads as the base does, then analyses the new picture in the background.
     void LoadFromFile(const QString &fileName) override;
+    // Takes a picture from elsewhere (the clipboard) as a load: the
+    // calibration counts as unchanged and the analysis starts.
+    void LoadPicture(const QImage &picture);
     // Empties the picture and drops the analysis.
     void Clear() override;
     // A change to or from a changed calibration makes a running analysis stale.

@@ -191,12 +191,12 @@ void TScaledImageDescartesPoints::EditSelectedPoint(double initialY, double init
     if (!CoordBox.IsValid() || !point || !dialog)
         return;
     TPointPositionRequest request;
-    request.InitialX = float(initialX);
-    request.InitialY = float(initialY);
-    request.MinX = float(std::min(CoordBox.V1X, CoordBox.V2X));
-    request.MaxX = float(std::max(CoordBox.V1X, CoordBox.V2X));
-    request.MinY = float(std::min(CoordBox.V1Y, CoordBox.V2Y));
-    request.MaxY = float(std::max(CoordBox.V1Y, CoordBox.V2Y));
+    request.InitialX = initialX;
+    request.InitialY = initialY;
+    request.MinX = std::min(CoordBox.V1X, CoordBox.V2X);
+    request.MaxX = std::max(CoordBox.V1X, CoordBox.V2X);
+    request.MinY = std::min(CoordBox.V1Y, CoordBox.V2Y);
+    request.MaxY = std::max(CoordBox.V1Y, CoordBox.V2Y);
     if (!dialog(request))
         return;
     // The dialog may have removed points: look the selected one up again.

@@ -66,17 +66,19 @@ public:
 };
 
 // What the point position dialog is asked and answers: the initial values,
-// the ranges of the box, and the accepted values (single precision).
+// the ranges of the box, and the accepted values. Doubles throughout: a value
+// passed through single precision would come back changed (0.1 as
+// 0.100000001490116) from a dialog the user only confirmed.
 struct TPointPositionRequest
 {
-    float InitialX = 0;
-    float InitialY = 0;
-    float MinX = 0;
-    float MaxX = 0;
-    float MinY = 0;
-    float MaxY = 0;
-    float X = 0;
-    float Y = 0;
+    double InitialX = 0;
+    double InitialY = 0;
+    double MinX = 0;
+    double MaxX = 0;
+    double MinY = 0;
+    double MaxY = 0;
+    double X = 0;
+    double Y = 0;
 };
 // Shows the dialog; true when the user accepted X and Y.
 using TPointPositionDialog = std::function<bool(TPointPositionRequest &request)>;

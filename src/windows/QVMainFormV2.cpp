@@ -14,6 +14,7 @@
 #include "charts/FluxVsPowerChart.h"
 #include "charts/Graphs2Form.h"
 #include "charts/GraphsForm.h"
+#include "digitizer/SplineEditor.h"
 #include "library/QVContainer.h"
 #include "library/QuarvelLibrary.h"
 #include "model/LedClassApp.h"
@@ -382,6 +383,18 @@ void TQuarvelForm::CreateMenu()
     connect(miFluxVSPower, &QAction::triggered, this, [this] { OpenRating(new TFluxVsPowerChartForm(this)); });
     connect(miByEff, &QAction::triggered, this, [this] { OpenRating(new TEffRatingChartForm(this)); });
     connect(mnuLedList, &QAction::triggered, this, [this] { FSideWindows->Show(QStringLiteral("LedChartForm")); });
+    // A new curve editor each time; closed with "Закрыть", the LED takes up
+    // the curve files the editor may have written.
+    connect(mnuSplineEditor, &QAction::triggered, this, [this] {
+        TSplineEditorForm editor(this);
+        if (editor.exec() != QDialog::Accepted)
+            return;
+        try {
+            FMainLED->Reload();
+        } catch (const Exception &error) {
+            ShowUserMessage(error.Message());
+        }
+    });
 }
 
 void TQuarvelForm::OpenRating(TUniChartForm *form)

@@ -3,10 +3,14 @@
 // unless a file is named), both calibration points with labels, and one
 // marker of every type over light paper and over a dark area. Clicking empty
 // paper adds a curve point, as the spline editor does; point events and
-// position-dialog requests are written to standard output.
+// position-dialog requests are written to standard output. With --editor,
+// the curve editor instead, with the picture loaded (and analysed).
 
+#include "app/ResMgr.h"
 #include "app/UserMessages.h"
 #include "digitizer/ScaledImageDecartes.h"
+#include "digitizer/SplineEditor.h"
+#include "model/SplineFormats.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -14,6 +18,7 @@
 #include <QPainterPath>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -55,6 +60,7 @@ int main(int argc, char **argv)
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("picture"), QStringLiteral("A picture file (BMP, JPEG, PNG, GIF)."));
     parser.addOption({ QStringLiteral("magnifier"), QStringLiteral("Show the loupe beside the cursor.") });
+    parser.addOption({ QStringLiteral("editor"), QStringLiteral("Show the curve editor with the picture.") });
     parser.addOption(
         { QStringLiteral("zoom"), QStringLiteral("Initial zoom."), QStringLiteral("Z"), QStringLiteral("0.75") });
     parser.process(app);
@@ -63,16 +69,34 @@ int main(int argc, char **argv)
         std::printf("message: %s\n", qPrintable(text));
         std::fflush(stdout);
     });
+    // Loads the named picture; false (told) when it cannot be read.
+    const auto loadPicture = [&parser](const std::function<void(const QString &)> &load) {
+        try {
+            load(parser.positionalArguments().first());
+            return true;
+        } catch (const Exception &e) {
+            std::fprintf(stderr, "quarvel-digitizer-try: %s\n", qPrintable(e.Message()));
+            return false;
+        }
+    };
+    if (parser.isSet(QStringLiteral("editor"))) {
+        // The picture's analysis runs on a thread the resource manager watches.
+        TResourceManager manager;
+        RegisterCurveFormats();
+        TSplineEditorForm editor;
+        editor.show();
+        if (!parser.positionalArguments().isEmpty()
+            && !loadPicture([&editor](const QString &name) { editor.LoadPicture(name); }))
+            return 1;
+        editor.exec();
+        return 0;
+    }
     TScaledImageDescartesPoints control;
     control.setWindowTitle(QStringLiteral("quarvel-digitizer-try"));
     control.resize(900, 620);
     if (!parser.positionalArguments().isEmpty()) {
-        try {
-            control.LoadFromFile(parser.positionalArguments().first());
-        } catch (const Exception &e) {
-            std::fprintf(stderr, "quarvel-digitizer-try: %s\n", qPrintable(e.Message()));
+        if (!loadPicture([&control](const QString &name) { control.LoadFromFile(name); }))
             return 1;
-        }
     } else {
         control.SetPicture(SyntheticChart());
     }
