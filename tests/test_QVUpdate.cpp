@@ -9,6 +9,9 @@
 #include "support/TestNginx.h"
 #include "support/UpdaterFixture.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -35,8 +38,9 @@ protected:
     void TearDown() override
     {
         Procedure.reset();
-        if (TaskMgr())
+        if (TaskMgr()) {
             EXPECT_TRUE(TTaskMgr::Shutdown(5000));
+        }
     }
 
     // Publishes the configuration ("index.html" answers "/?update") and the files.
@@ -44,7 +48,12 @@ protected:
     {
         Nginx.AddFile(QStringLiteral("index.html"), ConfigText(entries));
         for (auto it = files.begin(); it != files.end(); ++it)
-            Nginx.AddFile(QString::fromUtf8(it.key()), it.value());
+            Serve(QString::fromUtf8(it.key()), it.value());
+    }
+    void Serve(const QString &name, const QByteArray &bytes)
+    {
+        QDir().mkpath(QFileInfo(Nginx.FilePath(name)).path());
+        Nginx.AddFile(name, bytes);
     }
     void Check()
     {
@@ -155,7 +164,8 @@ TEST_F(UpdateProcedureTest, ConfigurationThatFailsOrIsMalformedLeavesOnlyTheInst
     QFile::remove(Nginx.FilePath(QStringLiteral("index.html")));
     Check();
     ASSERT_EQ(Record.Messages.size(), 1);
-    EXPECT_TRUE(Record.Messages[0].contains(QStringLiteral("404"))) << Record.Messages[0].toStdString();
+    // The folder without its index is refused.
+    EXPECT_TRUE(Record.Messages[0].contains(QStringLiteral("403 /permanent/"))) << Record.Messages[0].toStdString();
 }
 
 TEST_F(UpdateProcedureTest, FetchesVerifiesAndWritesTheChangedFilesOfTheMode)
@@ -214,7 +224,7 @@ TEST_F(UpdateProcedureTest, OneFailedOrWrongFileWritesNothing)
         Publish({ FileEntry("/f/a", a, "a.bin"), FileEntry("/f/b", b, "b.bin"), FileEntry("/f/c", c, "c.bin") },
             { { "f/a", a }, { "f/c", c } });
         if (!c2.ServedB.isEmpty())
-            Nginx.AddFile(QStringLiteral("f/b"), c2.ServedB);
+            Serve(QStringLiteral("f/b"), c2.ServedB);
         const auto before = Program.Snapshot();
         Check();
         Run(TUpdateChoice::Full);

@@ -9,6 +9,7 @@
 #include "support/UpdaterFixture.h"
 #include "toolkit/DownloadList.h"
 
+#include <QDir>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -45,8 +46,9 @@ protected:
     void TearDown() override
     {
         Form.reset();
-        if (TaskMgr())
+        if (TaskMgr()) {
             EXPECT_TRUE(TTaskMgr::Shutdown(5000));
+        }
         FreeManagers();
     }
     // Shows the window and waits for the check's end.
@@ -75,6 +77,7 @@ TEST_F(UpdaterFormTest, ShowsTheCheckAndFetchesTheRecommendedChoice)
     const QByteArray a = PatternBody(200000), b = PatternBody(3000);
     Nginx.AddFile(QStringLiteral("index.html"),
         ConfigText({ FileEntry("/f/a", a, "a.bin"), FileEntry("/f/b", b, "b.bin", "full,data-only") }));
+    QDir().mkpath(Nginx.FilePath(QStringLiteral("f")));
     Nginx.AddFile(QStringLiteral("f/a"), a);
     Nginx.AddFile(QStringLiteral("f/b"), b);
     ShowAndCheck();
