@@ -216,7 +216,7 @@ void TUpdaterForm::BtnCloseClick()
 void TUpdaterForm::CloseWindow(TUpdateClose how)
 {
     if (isVisible())
-        done(how == TUpdateClose::No ? ResultNo : QDialog::Rejected);
+        done(how == TUpdateClose::No ? int(ResultNo) : int(QDialog::Rejected));
 }
 
 void SetUpdaterHooks(TUpdaterHooks hooks)
