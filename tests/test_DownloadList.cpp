@@ -20,8 +20,8 @@ TEST(DownloadList, OneRowPerSenderAndLinesInTheOrderTheyCome)
     list.SetReceived(-7, 2000); // an update, no new row
     list.SetContentLength(5, 0);
 
-    EXPECT_EQ(list.Texts(), (QStringList { "first line", "http://h/a | приём | 2000 из 2000 (100 %) | ",
-                                "http://h/b |  | 1234567 | 200 OK", "second line", " |  | 0 из 0 (100 %) | " }));
+    EXPECT_EQ(list.Texts(), (QStringList { "first line", "http://h/a | приём | 100 %: 2000 из 2000 | ",
+                                "http://h/b |  | 1234567 | 200 OK", "second line", " |  | 100 %: 0 из 0 | " }));
     EXPECT_EQ(list.RowText(3, TDownloadList::colStatus), "200 OK");
     list.Clear();
     EXPECT_TRUE(list.Texts().isEmpty());

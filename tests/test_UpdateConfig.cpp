@@ -56,6 +56,8 @@ TEST(UpdateConfig, LocalPathFollowsTheFolderRulesAndStaysInsideThem)
         { "", "a.bin", "C:\\Windows", "" },
         { "", "..", "", "" },
         { "", "a/.", "", "" },
+        { "", QStringLiteral("a") + QChar(0) + QStringLiteral(".bin"), "", "" },
+        { "", "a.bin", "sub\tdir", "" },
         { "", "a.bin", "out", "" },
         { "", "a.bin", "dangling/sub", "" },
     };

@@ -96,7 +96,7 @@ TEST_F(UpdaterFormTest, ShowsTheCheckAndFetchesTheRecommendedChoice)
     PumpFor(600);
     const QStringList texts = Form->List->Texts();
     EXPECT_EQ(texts.filter(QString::fromUtf8(Nginx.Url("/f/a"))).size(), 1) << texts.join(u'\n').toStdString();
-    EXPECT_EQ(texts.filter(QStringLiteral("200000 из 200000 (100 %)")).size(), 1) << texts.join(u'\n').toStdString();
+    EXPECT_EQ(texts.filter(QStringLiteral("100 %: 200000 из 200000")).size(), 1) << texts.join(u'\n').toStdString();
     EXPECT_TRUE(texts.contains("Обновление завершено"));
 
     // Now nothing differs: nothing is recommended and the button goes.

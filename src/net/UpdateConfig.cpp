@@ -15,6 +15,8 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+
 namespace {
 
 QString Tr(const char *text)
@@ -142,7 +144,11 @@ void ResolveLocalPath(TFileInfo &info, const QString &localBase, const QString &
     // The folder part of "local" is ignored, whichever separator it uses.
     const QString name = ExtractFileNameW(local);
     const std::optional<QString> subfolder = SafeSubfolder(localPath);
-    if (!subfolder || name.isEmpty() || name == u"." || name == u"..") {
+    // Control characters (a NUL above all) make no file name on any system.
+    const auto control = [](const QString &text) {
+        return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x20; });
+    };
+    if (!subfolder || name.isEmpty() || name == u"." || name == u".." || control(name) || control(*subfolder)) {
         refuse();
         return;
     }

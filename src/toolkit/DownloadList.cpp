@@ -14,9 +14,9 @@ TDownloadList::TDownloadList(QWidget *parent)
     setFocusPolicy(Qt::NoFocus);
     setTextElideMode(Qt::ElideMiddle);
     header()->setStretchLastSection(true);
-    header()->resizeSection(colURL, 230);
-    header()->resizeSection(colState, 90);
-    header()->resizeSection(colBytes, 120);
+    header()->resizeSection(colURL, 190);
+    header()->resizeSection(colState, 85);
+    header()->resizeSection(colBytes, 190);
 }
 
 void TDownloadList::Clear()
@@ -83,7 +83,8 @@ void TDownloadList::ShowBytes(const TRow &row)
     QString text = locale.toString(row.Received);
     if (row.Length >= 0) {
         const int percent = row.Length > 0 ? int(qMin<qint64>(100, row.Received * 100 / row.Length)) : 100;
-        text = tr("%1 из %2 (%3 %)").arg(text, locale.toString(row.Length)).arg(percent);
+        // The share first: a narrow column cuts the figures, not it.
+        text = tr("%1 %: %2 из %3").arg(percent).arg(text, locale.toString(row.Length));
     }
     row.Item->setText(colBytes, text);
 }
