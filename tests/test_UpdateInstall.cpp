@@ -4,6 +4,7 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QProcess>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -131,15 +132,29 @@ TEST(UpdateInstall, ErrorsNameWhatFailed)
 
 TEST(UpdateInstall, ReadOnlyFolderWritesNothing)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders";
     TProgramFolders program;
     program.Root.write(QStringLiteral("prog/Data/Data.container"), "old data");
-    ::chmod(QFile::encodeName(program.Exe("Data")).constData(), 0555);
+    const QString data = program.Exe("Data");
+    // Root writes into any folder it may not write to, but not into an
+    // immutable one.
+    const bool root = ::geteuid() == 0;
+    if (root && QProcess::execute(QStringLiteral("chattr"), { QStringLiteral("+i"), data }) != 0)
+        GTEST_SKIP() << "no read-only folder for root here";
+    if (!root)
+        ::chmod(QFile::encodeName(data).constData(), 0555);
     const auto before = program.Snapshot();
-    EXPECT_THROW(TUpdateInstaller().Install(Files(program)), EUpdateInstallError);
+    try {
+        TUpdateInstaller().Install(Files(program));
+        ADD_FAILURE() << "installed";
+    } catch (const EUpdateInstallError &e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Не удалось сохранить файл "))) << e.Message().toStdString();
+    }
     EXPECT_EQ(program.Snapshot(), before);
-    ::chmod(QFile::encodeName(program.Exe("Data")).constData(), 0755);
+    EXPECT_EQ(program.FolderList(), (QStringList { "/prog", "/prog/Data" }));
+    if (root)
+        QProcess::execute(QStringLiteral("chattr"), { QStringLiteral("-i"), data });
+    else
+        ::chmod(QFile::encodeName(data).constData(), 0755);
 }
 
 TEST(UpdateInstall, RestartStartsTheProgramFileInItsFolder)
