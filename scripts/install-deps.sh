@@ -18,6 +18,8 @@ packages=(
     # ranges, redirects, HTTPS with the test certificates), the curl tool the
     # benchmark measures against, and openssl for tests/data/tls/make_certs.sh
     nginx-light curl openssl
+    # chattr: a folder even root may not write into, for the updater's test
+    e2fsprogs
     # the self-check of the bundled library data (tools/datagen)
     python3
     # drawing the chart pictures of the scanner's and the curve editor's tests

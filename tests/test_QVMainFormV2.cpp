@@ -20,6 +20,8 @@
 #include "toolkit/ClickLabel.h"
 #include "toolkit/DropDownList.h"
 #include "toolkit/SpeedButton.h"
+#include "net/UpdateFormV2.h"
+#include "toolkit/DownloadList.h"
 #include "windows/BinItemDelegate.h"
 #include "windows/IAmDatasheet.h"
 #include "windows/QVMainFormV2.h"
@@ -1135,4 +1137,43 @@ TEST_F(MainForm, DoubleClickOnABarPicksThatLED)
     const QPoint at = chart->mapToPosition(QPointF(lowest->Y / 2, 0)).toPoint();
     QTest::mouseDClick(form->ChartView->viewport(), Qt::LeftButton, {}, at);
     EXPECT_EQ(LED().Name(), lowest->State.Name);
+}
+
+TEST_F(MainForm, TheUpdaterOpensFromTheMenuTheButtonAndTheSettingsWindow)
+{
+    // No task manager here: every check fails at once, and says so.
+    QStringList messages;
+    const TUserMessageHandler previous = SetUserMessageHandler([&](const QString &text) { messages << text; });
+    Form().show();
+    int shown = 0;
+    const auto closeWhenShown = [&] {
+        QTimer::singleShot(0, [&] {
+            if (TUpdaterForm *updater = UpdaterForm(); updater && updater->isVisible()) {
+                ++shown;
+                QTest::mouseClick(updater->BtnClose, Qt::LeftButton);
+            }
+        });
+    };
+    Form().ShowUpdateButton(true);
+    closeWhenShown();
+    Form().mnuUpdate->trigger();
+    EXPECT_EQ(shown, 1);
+    // The failed check took the update button away.
+    EXPECT_FALSE(Form().AutoUpdateBtn->isVisibleTo(Form().Canvas()));
+
+    Form().ShowUpdateButton(true);
+    closeWhenShown();
+    QTest::mouseClick(Form().AutoUpdateBtn, Qt::LeftButton);
+    EXPECT_EQ(shown, 2);
+
+    auto *settings = Form().SideWindows().Window<TSettingsForm>(QStringLiteral("SettingsForm"));
+    ASSERT_NE(settings, nullptr);
+    closeWhenShown();
+    QTest::mouseClick(settings->btnCheckUpdate, Qt::LeftButton);
+    EXPECT_EQ(shown, 3);
+    EXPECT_EQ(UpdaterForm()->parent(), &Form());
+    QTRY_COMPARE_WITH_TIMEOUT(messages.size(), 3, 5000);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("При скачивании конфигурационного файла произошла ошибка")))
+        << messages[0].toStdString();
+    SetUserMessageHandler(previous);
 }

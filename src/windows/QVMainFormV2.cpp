@@ -36,6 +36,7 @@
 #include "windows/ResumeForm.h"
 #include "windows/SideWindows.h"
 #include "windows/SummatorForm.h"
+#include "windows/UpdaterHookup.h"
 #include "windows/ValueFrame.h"
 #include "windows/VoltToCurr.h"
 
@@ -193,6 +194,7 @@ TQuarvelForm::TQuarvelForm(QWidget *parent)
     setWindowIcon(ProgramIcon());
     CreateComponents();
     CreateMenu();
+    HookUpdater(*this);
     FormCreate();
 }
 
@@ -869,7 +871,7 @@ void TQuarvelForm::FormShow()
             SettingsForm->UpdateAutoCheck = check;
     }
     settings.WriteBool("Misc", "FirstRun", false);
-    // The background update check starts here once the updater exists.
+    StartAutoUpdateCheck();
 }
 
 void TQuarvelForm::changeEvent(QEvent *event)
@@ -909,9 +911,8 @@ void TQuarvelForm::AskForDataFile()
         = AskYesNo(QStringLiteral("Запрос"), DataFileQuestion(DataFileDamaged(FMainLED->OpenError())));
     FAskingForData = false;
     FSkipActivation = !isActiveWindow();
-    if (update) {
-        // The updater opens here once it exists.
-    }
+    if (update)
+        OpenUpdater();
 }
 
 bool TQuarvelForm::Guarded(const std::function<void()> &action)
@@ -948,7 +949,12 @@ void TQuarvelForm::RegisterSideWindows()
     // made, what is restored, and whether it reopens at start. The settings
     // window keeps its own placement; the about box keeps none.
     FSideWindows->Register({ QStringLiteral("SettingsForm"),
-        [](QWidget *owner) { return MakeSharedWindow(SettingsForm, owner); }, TSidePlacement::Own });
+        [](QWidget *owner) {
+            QWidget *form = MakeSharedWindow(SettingsForm, owner);
+            SettingsForm->SetManualUpdateCheck(&OpenUpdater);
+            return form;
+        },
+        TSidePlacement::Own });
     FSideWindows->Register({ QStringLiteral("AboutBox"), [](QWidget *owner) { return MakeSharedWindow(AboutBox, owner); },
         TSidePlacement::Own });
     FSideWindows->Register({ QStringLiteral("UToIForm"), [](QWidget *owner) { return new TUToIForm(owner); },
