@@ -3,6 +3,7 @@
 // window and dialog it opens inspected for Russian text that is not data.
 
 #include "app/AppUtils.h"
+#include "app/FloatFormat.h"
 #include "app/ProgramOptions.h"
 #include "app/Settings.h"
 #include "app/SettingsForm.h"
@@ -33,6 +34,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -92,6 +94,19 @@ TEST(InterfaceLanguage, AnInvalidLangOptionEndsTheRunBeforeAnyWindow)
     EXPECT_EQ(AnswerInfoOptions({ prog, QStringLiteral("--lang=") }), 2);
     EXPECT_EQ(AnswerInfoOptions({ prog, QStringLiteral("--lang"), QStringLiteral("en") }), -1);
     EXPECT_TRUE(ProgramHelpText().contains(QStringLiteral("--lang")));
+}
+
+// English brings its translator and its decimal point; Russian takes both back.
+TEST(InterfaceLanguage, InstallingTranslatesAndSetsTheDecimalSeparator)
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(SystemDecimalSeparator(), QChar(u','));
+    ASSERT_TRUE(InstallInterfaceLanguage(TInterfaceLanguage::English));
+    EXPECT_EQ(SystemDecimalSeparator(), QChar(u'.'));
+    EXPECT_EQ(QCoreApplication::translate("QVMainFormV2", "Сумматор"), QStringLiteral("Summator"));
+    ASSERT_TRUE(InstallInterfaceLanguage(TInterfaceLanguage::Russian));
+    EXPECT_EQ(QCoreApplication::translate("QVMainFormV2", "Сумматор"), QStringLiteral("Сумматор"));
+    EXPECT_EQ(QLocale(), QLocale::system());
 }
 
 // The settings window stores the choice as the user makes it, for the next start.
@@ -390,6 +405,16 @@ protected:
                         if (!inspected.contains(window)) {
                             inspected.insert(window);
                             openContextMenus(window);
+                            // Every choice of its lists (a chart's kind), picked with the keyboard.
+                            for (QComboBox *combo : window->findChildren<QComboBox *>()) {
+                                if (!combo->isVisible() || !combo->isEnabled() || combo->isEditable())
+                                    continue;
+                                combo->setFocus();
+                                for (int i = combo->currentIndex() + 1; i < combo->count(); ++i) {
+                                    QTest::keyClick(combo, Qt::Key_Down);
+                                    walk.Window(window);
+                                }
+                            }
                             // Every page of its tabs, as the user clicks them.
                             for (QTabBar *tabs : window->findChildren<QTabBar *>()) {
                                 QPointer<QTabBar> alive = tabs;
@@ -450,11 +475,12 @@ TEST_F(EnglishInterface, NoWindowShowsRussianText)
 
 // The walk sees a text whose translation is missing, wherever it stands: a
 // menu item, a modal dialog's group, a chart's axis, a table header, the
-// check report, a table's context menu, the condition editor's on a hidden tab.
+// check report, a table's context menu, the condition editor's on a hidden tab,
+// a chart's title once its kind is chosen.
 TEST_F(EnglishInterface, AMissingTranslationIsFound)
 {
     for (const char *dropped : { "Сумматор", "Язык интерфейса", "Ток, мА", "Тэги", "СИД НАЙДЕН в библиотеке",
-             "Копировать таблицу", "Загрузка и сохранение" }) {
+             "Копировать таблицу", "Загрузка и сохранение", "Относительный поток" }) {
         const QStringList findings = Walk(dropped);
         const QString text = QString::fromUtf8(dropped);
         EXPECT_TRUE(std::any_of(findings.begin(), findings.end(), [&](const QString &f) { return f.contains(text); }))
