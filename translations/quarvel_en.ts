@@ -1755,7 +1755,7 @@ Choose the LED type</translation>
     </message>
     <message>
         <source> нужно R = </source>
-        <translation> needs R = </translation>
+        <translation>: R = </translation>
     </message>
     <message>
         <source> Ом, P = </source>
