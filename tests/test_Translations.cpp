@@ -318,6 +318,12 @@ class EnglishInterface : public testing::Test
 protected:
     static void SetUpTestSuite()
     {
+        // A window that reaches for the network (the updater) reaches a closed
+        // port on this machine and fails at once.
+        for (const char *name : { "http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY", "all_proxy" })
+            qputenv(name, "http://127.0.0.1:9");
+        qunsetenv("no_proxy");
+        qunsetenv("NO_PROXY");
         RegisterCurveFormats();
         ResetGlobalDataForTesting();
         ASSERT_TRUE(QFileInfo(QStringLiteral(QUARVEL_DATA_CONTAINER)).isFile());
