@@ -8,6 +8,8 @@ packages=(
     build-essential cmake ninja-build ccache clang libclang-rt-14-dev
     # Qt 6 (Charts needs the OpenGL development package to be found by CMake)
     qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev qt6-svg-dev libgl1-mesa-dev
+    # the English interface: lupdate/lrelease and the CMake package of qt_add_translations
+    qt6-l10n-tools qt6-tools-dev
     # libraries the program calls directly
     zlib1g-dev libpng-dev libjpeg62-turbo-dev libgif-dev libcurl4-openssl-dev
     # the font configuration Qt uses, loaded by the program itself ahead of its first text

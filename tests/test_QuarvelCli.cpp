@@ -149,6 +149,29 @@ TEST(QuarvelCli, CheckReportHasSectionsAndSeverities)
     EXPECT_FALSE(out.contains(QStringLiteral("\nfatal: ")));
 }
 
+// The same report in English, line for line; an unknown language is a usage error.
+TEST(QuarvelCli, CheckReportInEnglish)
+{
+    const QStringList check { QStringLiteral("check"), QStringLiteral("--led"), QStringLiteral("QN-P35") };
+    const QStringList russian = Output(WithData(check)).split(u'\n');
+    const QString out = Output(WithData(check + QStringList { QStringLiteral("--lang"), QStringLiteral("en") }));
+    const QStringList lines = out.split(u'\n');
+    ASSERT_EQ(lines.size(), russian.size());
+    EXPECT_EQ(lines[0], QStringLiteral("[General]"));
+    EXPECT_EQ(lines[2], QStringLiteral("ok: LED FOUND in the library"));
+    // Only the library's own names (its groups) stay as the data has them.
+    const QRegularExpression cyrillic(QStringLiteral("[\\x{0400}-\\x{04FF}]"));
+    for (const QString &line : lines)
+        if (line.contains(cyrillic))
+            EXPECT_TRUE(line.contains(QStringLiteral(": ONE: ")) || line.contains(QStringLiteral(": SEVERAL: ")))
+                << line.toStdString();
+
+    const TRun run = RunCli(WithData(check + QStringList { QStringLiteral("--lang=de") }));
+    EXPECT_EQ(run.ExitCode, 2);
+    EXPECT_TRUE(run.Out.isEmpty());
+    EXPECT_TRUE(run.Err.contains(QStringLiteral("\"de\""))) << run.Err.toStdString();
+}
+
 TEST(QuarvelCli, TableIsTheGoldenFile)
 {
     const QString out = Output(WithData({ QStringLiteral("table") }));

@@ -5,6 +5,7 @@
 #include "platform/ShellOpen.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -61,7 +62,7 @@ void TLinkLabel::Open()
 TAboutBox::TAboutBox(QWidget *owner)
     : QDialog(owner)
 {
-    setWindowTitle(QStringLiteral("О программе..."));
+    setWindowTitle(QCoreApplication::translate("AboutBox", "О программе..."));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
     ProgramImage = new QLabel(this);
@@ -77,9 +78,9 @@ TAboutBox::TAboutBox(QWidget *owner)
     Version = new QLabel(this);
     Version->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-    auto *credits = new QLabel(QStringLiteral("Калькулятор светодиодов."), this);
+    auto *credits = new QLabel(QCoreApplication::translate("AboutBox", "Калькулятор светодиодов."), this);
     Copyright = new QLabel(
-        QStringLiteral("© Авторы Quarvel. Программа распространяется свободно, без каких-либо гарантий."), this);
+        QCoreApplication::translate("AboutBox", "© Авторы Quarvel. Программа распространяется свободно, без каких-либо гарантий."), this);
     Copyright->setWordWrap(true);
 
     lblSite = new TLinkLabel(ProgramWebSiteUrl(), this);

@@ -104,7 +104,8 @@ template<class T> QString ShortestText(T value, QChar decimalSeparator)
 
 QChar SystemDecimalSeparator()
 {
-    const QString point = QLocale::system().decimalPoint();
+    // The default locale is the system's unless the interface language set one.
+    const QString point = QLocale().decimalPoint();
     return point.size() == 1 ? point.at(0) : QChar(u'.');
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // The two options an installed Linux program answers before it starts: --help
-// and --version. Every other argument is left to the program, which uses none.
+// and --version; and --lang, checked here (an unknown language ends the run
+// with status 2) and applied at start-up (app/Translations.h).
 
 #include <QString>
 #include <QStringList>
@@ -17,4 +18,5 @@ QString ProgramVersionText();
 
 // When the arguments (argument 0 first) ask for help or the version, writes it
 // to standard output and returns the exit code; -1 when the program is to run.
+// An invalid --lang value is reported on standard error with exit code 2.
 int AnswerInfoOptions(const QStringList &arguments);

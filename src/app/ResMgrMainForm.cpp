@@ -3,6 +3,7 @@
 #include "app/ResMgr.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 
 TResourceManagerMainForm::TResourceManagerMainForm(QWidget *parent)
     : QMainWindow(parent)
@@ -23,7 +24,7 @@ TResourceManagerMainForm::~TResourceManagerMainForm()
 
 QString TResourceManagerMainForm::FinalizingSuffix()
 {
-    return QStringLiteral(" (завершение работы программы)");
+    return QCoreApplication::translate("ResMgrMainForm", " (завершение работы программы)");
 }
 
 bool TResourceManagerMainForm::CloseQuery()

@@ -11,6 +11,7 @@
 #include "platform/Registry.h"
 #include "platform/SystemFolders.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
@@ -108,7 +109,7 @@ void TSettings::ReportReadError(const QString &place, const QString &text)
     if (FReportedReadErrors.contains(place))
         return;
     FReportedReadErrors.insert(place);
-    ShowUserMessage(QStringLiteral("При открытии ") + place + QStringLiteral(" произошла ошибка \n") + text);
+    ShowUserMessage(QCoreApplication::translate("Settings", "При открытии ") + place + QCoreApplication::translate("Settings", " произошла ошибка \n") + text);
 }
 
 std::optional<QByteArray> TSettings::ReadFileValue(
@@ -191,7 +192,7 @@ void TSettings::WriteStrings(const QByteArray &section, const QList<std::pair<QB
                 return changed;
             });
         } catch (const EIniFileError &e) {
-            ShowUserMessage(QStringLiteral("При записи в ini-файл произошла ошибка \n") + e.Message());
+            ShowUserMessage(QCoreApplication::translate("Settings", "При записи в ini-файл произошла ошибка \n") + e.Message());
         }
     };
     // A program-folder file that may not be replaced (an installed program's

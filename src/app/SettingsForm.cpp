@@ -2,11 +2,15 @@
 
 #include "app/AppUtils.h"
 #include "app/Settings.h"
+#include "app/Translations.h"
 #include "app/WindowPlacement.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -14,7 +18,7 @@ TSettingsForm *SettingsForm = nullptr;
 
 namespace {
 
-const QString kNoUpdaterTip = QStringLiteral("Проверка обновлений вручную пока недоступна");
+QString NoUpdaterTip() { return QCoreApplication::translate("SettingsForm", "Проверка обновлений вручную пока недоступна"); }
 
 // Where each check box is stored and which flag mirrors it.
 struct TCheckBinding
@@ -31,28 +35,38 @@ TSettingsForm::TSettingsForm(QWidget *owner)
                          | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("SettingsForm"));
-    setWindowTitle(QStringLiteral("Настройки"));
+    setWindowTitle(QCoreApplication::translate("SettingsForm", "Настройки"));
 
-    Visual = new QGroupBox(QStringLiteral("Внешний вид"), this);
-    cbShowLines = new QCheckBox(QStringLiteral("Показывать линии от параметров к светодиоду"), Visual);
-    cbShowParams = new QCheckBox(QStringLiteral("Показывать значения параметров рядом со светодиодом"), Visual);
+    Visual = new QGroupBox(QCoreApplication::translate("SettingsForm", "Внешний вид"), this);
+    cbShowLines = new QCheckBox(QCoreApplication::translate("SettingsForm", "Показывать линии от параметров к светодиоду"), Visual);
+    cbShowParams = new QCheckBox(QCoreApplication::translate("SettingsForm", "Показывать значения параметров рядом со светодиодом"), Visual);
     auto *visualLayout = new QVBoxLayout(Visual);
     visualLayout->addWidget(cbShowLines);
     visualLayout->addWidget(cbShowParams);
 
-    Update = new QGroupBox(QStringLiteral("Обновление"), this);
-    cbCheckUpdateOnStart = new QCheckBox(QStringLiteral("Проверять обновления при запуске"), Update);
-    btnCheckUpdate = new QPushButton(QStringLiteral("Проверить сейчас"), Update);
+    Update = new QGroupBox(QCoreApplication::translate("SettingsForm", "Обновление"), this);
+    cbCheckUpdateOnStart = new QCheckBox(QCoreApplication::translate("SettingsForm", "Проверять обновления при запуске"), Update);
+    btnCheckUpdate = new QPushButton(QCoreApplication::translate("SettingsForm", "Проверить сейчас"), Update);
     auto *updateLayout = new QVBoxLayout(Update);
     updateLayout->addWidget(cbCheckUpdateOnStart);
     updateLayout->addWidget(btnCheckUpdate, 0, Qt::AlignLeft);
 
-    Misc = new QGroupBox(QStringLiteral("Прочее"), this);
-    cbWindowPositions = new QCheckBox(QStringLiteral("Восстанавливать позиции окон после перезапуска"), Misc);
+    Misc = new QGroupBox(QCoreApplication::translate("SettingsForm", "Прочее"), this);
+    cbWindowPositions = new QCheckBox(QCoreApplication::translate("SettingsForm", "Восстанавливать позиции окон после перезапуска"), Misc);
     auto *miscLayout = new QVBoxLayout(Misc);
     miscLayout->addWidget(cbWindowPositions);
 
-    CloseBtn = new QPushButton(QStringLiteral("Закрыть"), this);
+    Language = new QGroupBox(QCoreApplication::translate("SettingsForm", "Язык интерфейса"), this);
+    cbLanguage = new QComboBox(Language);
+    // Item order follows TInterfaceLanguage.
+    cbLanguage->addItems({QCoreApplication::translate("SettingsForm", "Русский"), QStringLiteral("English")});
+    lblLanguageNote = new QLabel(QCoreApplication::translate("SettingsForm", "Применяется при следующем запуске программы"), Language);
+    lblLanguageNote->setWordWrap(true);
+    auto *languageLayout = new QHBoxLayout(Language);
+    languageLayout->addWidget(cbLanguage);
+    languageLayout->addWidget(lblLanguageNote, 1);
+
+    CloseBtn = new QPushButton(QCoreApplication::translate("SettingsForm", "Закрыть"), this);
     CloseBtn->setDefault(true);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -62,6 +76,7 @@ TSettingsForm::TSettingsForm(QWidget *owner)
     layout->addWidget(Visual);
     layout->addWidget(Update);
     layout->addWidget(Misc);
+    layout->addWidget(Language);
     layout->addStretch();
     layout->addLayout(buttons);
     // A fixed single border; larger than the design size only when the
@@ -70,9 +85,10 @@ TSettingsForm::TSettingsForm(QWidget *owner)
 
     for (QCheckBox *box : {cbShowLines, cbShowParams, cbCheckUpdateOnStart, cbWindowPositions})
         connect(box, &QCheckBox::clicked, this, [this, box] { OnChecksChange(box); });
+    connect(cbLanguage, &QComboBox::activated, this, &TSettingsForm::cbLanguageChange);
     connect(btnCheckUpdate, &QPushButton::clicked, this, &TSettingsForm::btnCheckUpdateClick);
     connect(CloseBtn, &QPushButton::clicked, this, &QDialog::accept);
-    btnCheckUpdate->setToolTip(kNoUpdaterTip);
+    btnCheckUpdate->setToolTip(NoUpdaterTip());
 
     FormCreate();
 }
@@ -95,6 +111,7 @@ void TSettingsForm::FormCreate()
     cbCheckUpdateOnStart->setChecked(UpdateAutoCheck);
     cbShowLines->setChecked(Lines);
     cbShowParams->setChecked(Params);
+    cbLanguage->setCurrentIndex(int(ChosenLanguage({}, MyApp ? MyApp->Settings.get() : nullptr)));
     if (RestoreWindowPos)
         RestoreFormPosition(this);
 }
@@ -122,10 +139,17 @@ void TSettingsForm::OnChecksChange(QCheckBox *box)
         MyApp->Settings->WriteBool(binding.section, binding.key, box->isChecked());
 }
 
+void TSettingsForm::cbLanguageChange(int index)
+{
+    if (MyApp)
+        MyApp->Settings->WriteStrings(
+            LanguageSection, {{LanguageKey, LanguageCode(TInterfaceLanguage(index)).toLatin1()}});
+}
+
 void TSettingsForm::SetManualUpdateCheck(std::function<void()> check)
 {
     FManualUpdateCheck = std::move(check);
-    btnCheckUpdate->setToolTip(FManualUpdateCheck ? QString() : kNoUpdaterTip);
+    btnCheckUpdate->setToolTip(FManualUpdateCheck ? QString() : NoUpdaterTip());
 }
 
 void TSettingsForm::btnCheckUpdateClick()

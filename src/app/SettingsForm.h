@@ -1,7 +1,8 @@
 #pragma once
 
-// The settings window: the user's options as four check boxes, each stored the
-// moment it changes, and the manual update check. Made by the main window when
+// The settings window: the user's options as four check boxes and the
+// interface language, each stored the moment it changes, and the manual update
+// check. Made by the main window when
 // first opened and kept until the process ends; while it does not exist, the
 // windows read the options from the settings themselves.
 
@@ -10,7 +11,9 @@
 #include <functional>
 
 class QCheckBox;
+class QComboBox;
 class QGroupBox;
+class QLabel;
 class QPushButton;
 
 class TSettingsForm : public QDialog
@@ -39,12 +42,17 @@ public:
     QPushButton *btnCheckUpdate = nullptr;
     QGroupBox *Misc = nullptr;
     QCheckBox *cbWindowPositions = nullptr;
+    // The interface language, stored at once and applied at the next start.
+    QGroupBox *Language = nullptr;
+    QComboBox *cbLanguage = nullptr;
+    QLabel *lblLanguageNote = nullptr;
     QPushButton *CloseBtn = nullptr;
 
 private:
     void FormCreate();
     void FormDestroy();
     void OnChecksChange(QCheckBox *box);
+    void cbLanguageChange(int index);
     void btnCheckUpdateClick();
 
     std::function<void()> FManualUpdateCheck;

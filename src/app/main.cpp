@@ -6,6 +6,7 @@
 #include "app/ProgramOptions.h"
 #include "app/QuitAfterFirstPaint.h"
 #include "app/ResMgr.h"
+#include "app/Translations.h"
 #include "app/UserMessages.h"
 #include "conditions/ConditionsTree.h"
 #include "library/FileTypes.h"
@@ -83,6 +84,9 @@ int main(int argc, char *argv[])
     QApplication::setDesktopFileName(QString::fromUtf16(ProgramDesktopId));
     auto resourceManager = std::make_unique<TResourceManager>();
     MyApp = new TMyApp;
+    // Before any text is made: the modules' registries below keep captions.
+    if (!InstallInterfaceLanguage(ChosenLanguage(Platform::CommandLineArguments(), MyApp->Settings.get())))
+        std::fputs("quarvel: the English translation could not be read; the interface stays Russian\n", stderr);
     // A run that ends at its first paint answers no message box: its
     // messages go to standard error.
     if (!QuitAfterShow())

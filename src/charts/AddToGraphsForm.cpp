@@ -3,6 +3,7 @@
 #include "charts/GraphsModel.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,28 +14,28 @@ TAddToGraphs::TAddToGraphs(QWidget *owner)
     : QDialog(owner)
 {
     setObjectName(QStringLiteral("AddToGraphs"));
-    setWindowTitle(QStringLiteral("Добавить диод(ы)"));
+    setWindowTitle(QCoreApplication::translate("AddToGraphsForm", "Добавить диод(ы)"));
     resize(336, 103);
 
     cntCombo = new QComboBox(this);
     cntCombo->setEditable(true);
     cntCombo->setInsertPolicy(QComboBox::NoInsert);
-    cntCombo->setToolTip(QStringLiteral("Количество параллельно включенных светодиодов"));
+    cntCombo->setToolTip(QCoreApplication::translate("AddToGraphsForm", "Количество параллельно включенных светодиодов"));
     for (int k = 1; k <= 7; ++k)
         cntCombo->addItem(QString::number(k));
     LabelEdit = new QLineEdit(this);
-    LabelEdit->setToolTip(QStringLiteral("Имя, под которым они будут показаны на графике"));
-    OkBtn = new QPushButton(QStringLiteral("Принять"), this);
+    LabelEdit->setToolTip(QCoreApplication::translate("AddToGraphsForm", "Имя, под которым они будут показаны на графике"));
+    OkBtn = new QPushButton(QCoreApplication::translate("AddToGraphsForm", "Принять"), this);
     OkBtn->setDefault(true);
-    Button2 = new QPushButton(QStringLiteral("Отмена"), this);
+    Button2 = new QPushButton(QCoreApplication::translate("AddToGraphsForm", "Отмена"), this);
 
     auto *grid = new QGridLayout;
-    grid->addWidget(new QLabel(QStringLiteral("кол-во"), this), 0, 0);
-    grid->addWidget(new QLabel(QStringLiteral("под именем"), this), 0, 2);
+    grid->addWidget(new QLabel(QCoreApplication::translate("AddToGraphsForm", "кол-во"), this), 0, 0);
+    grid->addWidget(new QLabel(QCoreApplication::translate("AddToGraphsForm", "под именем"), this), 0, 2);
     grid->addWidget(cntCombo, 1, 0);
     grid->addWidget(new QLabel(QStringLiteral("x"), this), 1, 1);
     grid->addWidget(LabelEdit, 1, 2);
-    grid->addWidget(new QLabel(QStringLiteral("(параллельно)"), this), 2, 0);
+    grid->addWidget(new QLabel(QCoreApplication::translate("AddToGraphsForm", "(параллельно)"), this), 2, 0);
     grid->setColumnStretch(2, 1);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);

@@ -10,6 +10,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QMenu>
 #include <QXYSeries>
 
@@ -40,12 +41,12 @@ namespace {
 void SaveCsv(QWidget *owner, const QString &csv, const QString &defaultName)
 {
     const QString fileName = AskSaveFileName(owner,
-        { defaultName, { QStringLiteral("CSV (*.csv)"), QStringLiteral("Все файлы (*.*)") }, QStringLiteral("csv") });
+        { defaultName, { QStringLiteral("CSV (*.csv)"), QCoreApplication::translate("ChartDataMenu", "Все файлы (*.*)") }, QStringLiteral("csv") });
     if (fileName.isEmpty())
         return;
     const QByteArray bytes = csv.toUtf8();
     if (const int error = Platform::WriteFileAtomically(fileName, bytes))
-        ShowUserMessage(QStringLiteral("Не удалось записать файл \"%1\": %2")
+        ShowUserMessage(QCoreApplication::translate("ChartDataMenu", "Не удалось записать файл \"%1\": %2")
                             .arg(fileName, QString::fromLocal8Bit(std::strerror(error))));
 }
 
@@ -66,8 +67,8 @@ void AttachDataMenu(QWidget &view, const QString &defaultName, std::function<QSt
     view.setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(&view, &QWidget::customContextMenuRequested, &view, [&view, defaultName, csv](const QPoint &pos) {
         QMenu menu(&view);
-        menu.addAction(QStringLiteral("Копировать данные"), &view, [csv] { QApplication::clipboard()->setText(csv()); });
-        menu.addAction(QStringLiteral("Сохранить данные в CSV..."), &view,
+        menu.addAction(QCoreApplication::translate("ChartDataMenu", "Копировать данные"), &view, [csv] { QApplication::clipboard()->setText(csv()); });
+        menu.addAction(QCoreApplication::translate("ChartDataMenu", "Сохранить данные в CSV..."), &view,
             [&view, defaultName, csv] { SaveCsv(view.window(), csv(), defaultName); });
         menu.exec(view.mapToGlobal(pos));
     });

@@ -5,6 +5,7 @@
 #include "charts/SaveFileDialog.h"
 #include "library/BitmapLoader.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <QWidget>
 
@@ -27,7 +28,7 @@ void WriteChartPicture(QWidget &chart, const QString &fileName, const TWatermark
 {
     const TImageFormat format = ImageFormatByExtension(fileName);
     if (format == ifUnknown)
-        throw EInvalidGraphic(QStringLiteral("Не удалось сохранить картинку \"%1\": по расширению файла не понять "
+        throw EInvalidGraphic(QCoreApplication::translate("ChartPicture", "Не удалось сохранить картинку \"%1\": по расширению файла не понять "
                                              "формат (годятся .png, .jpg, .jpeg, .bmp и .gif)")
                                   .arg(fileName));
     // JPEG ends at 65,500 pixels a side and GIF at 65,535: a taller chart
@@ -35,7 +36,7 @@ void WriteChartPicture(QWidget &chart, const QString &fileName, const TWatermark
     const int limit = format == ifJPEG ? 65500 : format == ifGIF ? 65535 : 0;
     const QSize size = chart.size();
     if (limit && (size.width() > limit || size.height() > limit))
-        throw EInvalidGraphic(QStringLiteral("Не удалось сохранить картинку \"%1\": %2 × %3 точек — слишком много "
+        throw EInvalidGraphic(QCoreApplication::translate("ChartPicture", "Не удалось сохранить картинку \"%1\": %2 × %3 точек — слишком много "
                                              "для этого формата (не больше %4 по каждой стороне); годится PNG или BMP")
                                   .arg(fileName)
                                   .arg(size.width())
@@ -43,7 +44,7 @@ void WriteChartPicture(QWidget &chart, const QString &fileName, const TWatermark
                                   .arg(limit));
     const QImage picture = ChartPicture(chart, watermark);
     if (picture.isNull())
-        throw EInvalidGraphic(QStringLiteral("Не удалось сохранить картинку \"%1\": не хватило памяти для %2 × %3 точек")
+        throw EInvalidGraphic(QCoreApplication::translate("ChartPicture", "Не удалось сохранить картинку \"%1\": не хватило памяти для %2 × %3 точек")
                                   .arg(fileName)
                                   .arg(size.width())
                                   .arg(size.height()));
@@ -54,7 +55,7 @@ void SaveChartAs(QWidget *owner, QWidget &chart, const QString &defaultName, con
 {
     const QString fileName = AskSaveFileName(owner,
         { defaultName,
-            { QStringLiteral("PNG (*.png)"), QStringLiteral("JPEG (*.jpg *.jpeg)"), QStringLiteral("Все файлы (*.*)") },
+            { QStringLiteral("PNG (*.png)"), QStringLiteral("JPEG (*.jpg *.jpeg)"), QCoreApplication::translate("ChartPicture", "Все файлы (*.*)") },
             QStringLiteral("png") });
     if (fileName.isEmpty())
         return;

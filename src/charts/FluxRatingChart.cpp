@@ -1,24 +1,25 @@
 #include "charts/FluxRatingChart.h"
 
 #include <QButtonGroup>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QRadioButton>
 
 TFluxRatingChartForm::TFluxRatingChartForm(QWidget *owner)
-    : TCustomRatingChartForm(TRatingChart::Flux, QStringLiteral("Рейтинг по световому потоку"),
-        QStringLiteral("Рейтинг светодиодов по световому потоку\r (лучший бин, 25'C)"),
-        QStringLiteral("Световой поток, люмен"), owner)
+    : TCustomRatingChartForm(TRatingChart::Flux, QCoreApplication::translate("FluxRatingChart", "Рейтинг по световому потоку"),
+        QCoreApplication::translate("FluxRatingChart", "Рейтинг светодиодов по световому потоку\r (лучший бин, 25'C)"),
+        QCoreApplication::translate("FluxRatingChart", "Световой поток, люмен"), owner)
 {
     setObjectName(QStringLiteral("FluxRatingChartForm"));
     Panel1->setFixedHeight(76);
-    rgPower = new QGroupBox(QStringLiteral("Мощность (условная градация)"), Panel1);
+    rgPower = new QGroupBox(QCoreApplication::translate("FluxRatingChart", "Мощность (условная градация)"), Panel1);
     rgPower->setFixedSize(209, 65);
     rgPowerGroup = new QButtonGroup(rgPower);
     auto *grid = new QGridLayout(rgPower);
     grid->setContentsMargins(4, 2, 4, 2);
-    const QStringList items { QStringLiteral("любая"), QStringLiteral("1W"), QStringLiteral("3W"),
+    const QStringList items { QCoreApplication::translate("FluxRatingChart", "любая"), QStringLiteral("1W"), QStringLiteral("3W"),
         QStringLiteral("5W"), QStringLiteral("10W"), QStringLiteral("> 10W") };
     // Three columns, filled row by row.
     for (int i = 0; i < items.size(); ++i) {

@@ -1,6 +1,7 @@
 #include "charts/FluxVsPowerChart.h"
 
 #include <QChart>
+#include <QCoreApplication>
 #include <QLineSeries>
 #include <QLogValueAxis>
 #include <QPen>
@@ -20,9 +21,9 @@ QLogValueAxis *LogAxis(const QString &title)
 } // namespace
 
 TFluxVsPowerChartForm::TFluxVsPowerChartForm(QWidget *owner)
-    : TCustomXYChartForm(TRatingChart::FluxVsPower, QStringLiteral("Световой поток и мощность"),
-        QStringLiteral("Распределение светодиодов по мощности и световому потоку\r (максимальный ток, лучший бин, 25'C)"),
-        LogAxis(QStringLiteral("Потребляемая мощность, Вт")), LogAxis(QStringLiteral("Световой поток, люмен")), owner)
+    : TCustomXYChartForm(TRatingChart::FluxVsPower, QCoreApplication::translate("FluxVsPowerChart", "Световой поток и мощность"),
+        QCoreApplication::translate("FluxVsPowerChart", "Распределение светодиодов по мощности и световому потоку\r (максимальный ток, лучший бин, 25'C)"),
+        LogAxis(QCoreApplication::translate("FluxVsPowerChart", "Потребляемая мощность, Вт")), LogAxis(QCoreApplication::translate("FluxVsPowerChart", "Световой поток, люмен")), owner)
 {
     setObjectName(QStringLiteral("FluxVsPowerChartForm"));
     WhiteLine = new QLineSeries;

@@ -8,6 +8,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLineSeries>
 #include <QPushButton>
 #include <QScatterSeries>
@@ -18,7 +19,7 @@ TFormGraphs::TFormGraphs(QWidget *owner)
     : QWidget(owner, Qt::Window)
 {
     setObjectName(QStringLiteral("FormGraphs"));
-    setWindowTitle(QStringLiteral("Графики"));
+    setWindowTitle(QCoreApplication::translate("Graphs2Form", "Графики"));
     resize(260, 300);
 
     FChart = new QChart;
@@ -49,10 +50,10 @@ TFormGraphs::TFormGraphs(QWidget *owner)
     AttachDataMenu(*ChartView, QStringLiteral("led"));
     AttachReadout(*ChartView);
     GraphType = new QComboBox(this);
-    GraphType->setToolTip(QStringLiteral("Выбор графика"));
+    GraphType->setToolTip(QCoreApplication::translate("Graphs2Form", "Выбор графика"));
     GraphType->addItems(GraphTypeItems());
     GraphType->setCurrentIndex(-1);
-    saveButton = new QPushButton(QStringLiteral("Сохранить как картинку"), this);
+    saveButton = new QPushButton(QCoreApplication::translate("Graphs2Form", "Сохранить как картинку"), this);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

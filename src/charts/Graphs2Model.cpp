@@ -5,16 +5,18 @@
 #include <algorithm>
 #include <cmath>
 
-const QStringList &GraphTypeItems()
+#include <QCoreApplication>
+
+QStringList GraphTypeItems()
 {
-    static const QStringList items {
-        QStringLiteral("Яркость от тока, %"),
-        QStringLiteral("Яркость от тока, лм (с учетом T)"),
-        QStringLiteral("Эффективность, лм/Вт от тока (с учетом T)"),
-        QStringLiteral("Эффективность, лм/Вт от мощности (с учетом T)"),
-        QStringLiteral("Яркость от температуры, %"),
-        QStringLiteral("ВАХ"),
-        QStringLiteral("Распределение потока"),
+    const QStringList items {
+        QCoreApplication::translate("Graphs2Model", "Яркость от тока, %"),
+        QCoreApplication::translate("Graphs2Model", "Яркость от тока, лм (с учетом T)"),
+        QCoreApplication::translate("Graphs2Model", "Эффективность, лм/Вт от тока (с учетом T)"),
+        QCoreApplication::translate("Graphs2Model", "Эффективность, лм/Вт от мощности (с учетом T)"),
+        QCoreApplication::translate("Graphs2Model", "Яркость от температуры, %"),
+        QCoreApplication::translate("Graphs2Model", "ВАХ"),
+        QCoreApplication::translate("Graphs2Model", "Распределение потока"),
     };
     return items;
 }
@@ -80,7 +82,7 @@ TGraphPlot BuildGraph(TLED &led, int item, const TGraphInputs &inputs)
 
     switch (item) {
     case gtRelativeFlux:
-        SetTitles(plot, QStringLiteral("Относительный поток"), QStringLiteral("Ток, мА"), QStringLiteral("Поток, %"));
+        SetTitles(plot, QCoreApplication::translate("Graphs2Model", "Относительный поток"), QCoreApplication::translate("Graphs2Model", "Ток, мА"), QCoreApplication::translate("Graphs2Model", "Поток, %"));
         if (led.HasFluxCurve()) {
             for (double i : currents())
                 plot.Curve.append({ i, led.RelativeFlux(i) });
@@ -88,7 +90,7 @@ TGraphPlot BuildGraph(TLED &led, int item, const TGraphInputs &inputs)
         }
         break;
     case gtFlux:
-        SetTitles(plot, QStringLiteral("Световой поток"), QStringLiteral("Ток, мА"), QStringLiteral("Поток, ") + units);
+        SetTitles(plot, QCoreApplication::translate("Graphs2Model", "Световой поток"), QCoreApplication::translate("Graphs2Model", "Ток, мА"), QCoreApplication::translate("Graphs2Model", "Поток, ") + units);
         if (led.IsCalculable()) {
             for (double i : currents())
                 plot.Curve.append({ i, led.Flux(i) });
@@ -98,9 +100,9 @@ TGraphPlot BuildGraph(TLED &led, int item, const TGraphInputs &inputs)
     case gtEfficacyByCurrent:
     case gtEfficacyByPower: {
         const bool byPower = item == gtEfficacyByPower;
-        SetTitles(plot, QStringLiteral("Эффективность"),
-            byPower ? QStringLiteral("Мощность, Вт") : QStringLiteral("Ток, мА"),
-            QStringLiteral("Эффективность, ") + units + QStringLiteral("/Вт"));
+        SetTitles(plot, QCoreApplication::translate("Graphs2Model", "Эффективность"),
+            byPower ? QCoreApplication::translate("Graphs2Model", "Мощность, Вт") : QCoreApplication::translate("Graphs2Model", "Ток, мА"),
+            QCoreApplication::translate("Graphs2Model", "Эффективность, ") + units + QCoreApplication::translate("Graphs2Model", "/Вт"));
         if (!led.IsCalculable() || !led.HasIUCurve())
             break;
         for (double i : currents()) {
@@ -117,8 +119,8 @@ TGraphPlot BuildGraph(TLED &led, int item, const TGraphInputs &inputs)
         break;
     }
     case gtTemperature:
-        SetTitles(plot, QStringLiteral("Влияние температуры"), QStringLiteral("Температура, град. Цельсия"),
-            QStringLiteral("Относительный поток"));
+        SetTitles(plot, QCoreApplication::translate("Graphs2Model", "Влияние температуры"), QCoreApplication::translate("Graphs2Model", "Температура, град. Цельсия"),
+            QCoreApplication::translate("Graphs2Model", "Относительный поток"));
         if (led.HasTempCurve()) {
             for (double t : SweepValues(led.MinTemp(), led.MaxTemp(), 100))
                 plot.Curve.append({ t, led.TempFactor(t) });
@@ -130,7 +132,7 @@ TGraphPlot BuildGraph(TLED &led, int item, const TGraphInputs &inputs)
         }
         break;
     case gtIV:
-        SetTitles(plot, QStringLiteral("ВАХ"), QStringLiteral("Напряжение, В"), QStringLiteral("Ток, мА"));
+        SetTitles(plot, QCoreApplication::translate("Graphs2Model", "ВАХ"), QCoreApplication::translate("Graphs2Model", "Напряжение, В"), QCoreApplication::translate("Graphs2Model", "Ток, мА"));
         if (led.HasIUCurve()) {
             for (double i : currents()) {
                 const double u = led.Voltage(i);
@@ -142,8 +144,8 @@ TGraphPlot BuildGraph(TLED &led, int item, const TGraphInputs &inputs)
         }
         break;
     case gtAngle:
-        SetTitles(plot, QStringLiteral("Распределение света"), QStringLiteral("Угол, градусы"),
-            QStringLiteral("Относительный поток"));
+        SetTitles(plot, QCoreApplication::translate("Graphs2Model", "Распределение света"), QCoreApplication::translate("Graphs2Model", "Угол, градусы"),
+            QCoreApplication::translate("Graphs2Model", "Относительный поток"));
         if (led.HasAngleCurve()) {
             for (int a = 0; a <= 90; ++a) {
                 const double factor = led.AngleFactor(a);

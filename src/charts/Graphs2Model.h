@@ -34,7 +34,7 @@ struct TGraphPlot
 };
 
 // The items of the chart choice, in order.
-const QStringList &GraphTypeItems();
+QStringList GraphTypeItems();
 
 // The values from min while not above max in steps of (max - min) / intervals,
 // the running value kept and the step added each time. An empty or reversed

@@ -11,6 +11,7 @@
 #include <QButtonGroup>
 #include <QChart>
 #include <QChartView>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -71,17 +72,17 @@ TGraphs::TGraphs(QWidget *owner)
     ChartView->setFrameShape(QFrame::Panel);
     ChartView->setFrameShadow(QFrame::Sunken);
 
-    btnAddSelected = new QPushButton(QStringLiteral("Добавить выбранный"), this);
-    btnAddSelected->setToolTip(QStringLiteral("Добавление на график выбранного светодиода"));
-    btnClear = new QPushButton(QStringLiteral("Очистить"), this);
-    btnClear->setToolTip(QStringLiteral("Удалить все светодиоды с графика"));
-    Button1 = new QPushButton(QStringLiteral("Сохранить как картинку"), this);
+    btnAddSelected = new QPushButton(QCoreApplication::translate("GraphsForm", "Добавить выбранный"), this);
+    btnAddSelected->setToolTip(QCoreApplication::translate("GraphsForm", "Добавление на график выбранного светодиода"));
+    btnClear = new QPushButton(QCoreApplication::translate("GraphsForm", "Очистить"), this);
+    btnClear->setToolTip(QCoreApplication::translate("GraphsForm", "Удалить все светодиоды с графика"));
+    Button1 = new QPushButton(QCoreApplication::translate("GraphsForm", "Сохранить как картинку"), this);
 
     auto *Panel1 = new QWidget(this);
     Panel1->setFixedHeight(110);
-    rgY = RadioGroup(Panel1, QStringLiteral("По оси Y"), ComparisonYItems(), rgYGroup);
+    rgY = RadioGroup(Panel1, QCoreApplication::translate("GraphsForm", "По оси Y"), ComparisonYItems(), rgYGroup);
     rgY->setFixedWidth(232);
-    rgX = RadioGroup(Panel1, QStringLiteral("по оси X"), ComparisonXItems(), rgXGroup);
+    rgX = RadioGroup(Panel1, QCoreApplication::translate("GraphsForm", "по оси X"), ComparisonXItems(), rgXGroup);
     auto *panelRow = new QHBoxLayout(Panel1);
     panelRow->setContentsMargins(0, 0, 0, 0);
     panelRow->addWidget(rgY);
@@ -201,7 +202,7 @@ void TGraphs::btnAddSelectedClick()
 
 void TGraphs::btnClearClick()
 {
-    if (!AskYesNo(QStringLiteral("Подтверждение"), QStringLiteral("Удалить все светодиоды с графика?")))
+    if (!AskYesNo(QCoreApplication::translate("GraphsForm", "Подтверждение"), QCoreApplication::translate("GraphsForm", "Удалить все светодиоды с графика?")))
         return;
     FLEDs.clear();
     Rebuild();

@@ -4,31 +4,33 @@
 #include "charts/Graphs2Model.h"
 #include "model/LEDClass.h"
 
-const QStringList &ComparisonYItems()
+#include <QCoreApplication>
+
+QStringList ComparisonYItems()
 {
-    static const QStringList items {
-        QStringLiteral("Световой поток, лм(?)"),
-        QStringLiteral("Светоотдача, лм(?)/Вт"),
-        QStringLiteral("Потребляемая мощность, Вт"),
-        QStringLiteral("Падение напряжения, В"),
-        QStringLiteral("Ток, мА"),
+    const QStringList items {
+        QCoreApplication::translate("GraphsModel", "Световой поток, лм(?)"),
+        QCoreApplication::translate("GraphsModel", "Светоотдача, лм(?)/Вт"),
+        QCoreApplication::translate("GraphsModel", "Потребляемая мощность, Вт"),
+        QCoreApplication::translate("GraphsModel", "Падение напряжения, В"),
+        QCoreApplication::translate("GraphsModel", "Ток, мА"),
     };
     return items;
 }
 
-const QStringList &ComparisonXItems()
+QStringList ComparisonXItems()
 {
-    static const QStringList items {
-        QStringLiteral("Ток, мА"),
-        QStringLiteral("Напряжение на диоде, В"),
-        QStringLiteral("Потребляемая мощность, Вт"),
+    const QStringList items {
+        QCoreApplication::translate("GraphsModel", "Ток, мА"),
+        QCoreApplication::translate("GraphsModel", "Напряжение на диоде, В"),
+        QCoreApplication::translate("GraphsModel", "Потребляемая мощность, Вт"),
     };
     return items;
 }
 
 QString AddButtonCaption(const TLED &led)
 {
-    return QStringLiteral("Добавить диод(ы) ") + led.Name() + QLatin1Char(' ') + led.BinName();
+    return QCoreApplication::translate("GraphsModel", "Добавить диод(ы) ") + led.Name() + QLatin1Char(' ') + led.BinName();
 }
 
 QString DefaultAddLabel(const TLED &led)

@@ -15,8 +15,8 @@
 class TLED;
 
 // The quantities on each axis, in the order of their radio groups.
-const QStringList &ComparisonYItems();
-const QStringList &ComparisonXItems();
+QStringList ComparisonYItems();
+QStringList ComparisonXItems();
 
 // "Добавить диод(ы) " + name + " " + bin.
 QString AddButtonCaption(const TLED &led);

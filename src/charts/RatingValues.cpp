@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include <QCoreApplication>
+
 namespace {
 
 TRatingColor HsvColor(int h, int s, int v)
@@ -121,8 +123,8 @@ bool InPowerClass(int powerClass, const TLEDState &state)
 
 QString RankingCsv(const std::vector<const TRatingValue *> &ordered, const QString &valueTitle)
 {
-    QString text = QStringList { QStringLiteral("Светодиод"), QStringLiteral("Группа"), CsvField(valueTitle),
-                       CsvField(QStringLiteral("Мощность, Вт")) }
+    QString text = QStringList { QCoreApplication::translate("RatingValues", "Светодиод"), QCoreApplication::translate("RatingValues", "Группа"), CsvField(valueTitle),
+                       CsvField(QCoreApplication::translate("RatingValues", "Мощность, Вт")) }
                        .join(u',')
         + QStringLiteral("\r\n");
     for (auto it = ordered.rbegin(); it != ordered.rend(); ++it) {

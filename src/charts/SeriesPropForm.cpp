@@ -2,6 +2,7 @@
 
 #include <QChart>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,22 +18,22 @@ namespace {
 const QList<QPair<QColor, QString>> &StandardColors()
 {
     static const QList<QPair<QColor, QString>> colors {
-        { QColor(0x00, 0x00, 0x00), QStringLiteral("Чёрный") },
-        { QColor(0x80, 0x00, 0x00), QStringLiteral("Бордовый") },
-        { QColor(0x00, 0x80, 0x00), QStringLiteral("Зелёный") },
-        { QColor(0x80, 0x80, 0x00), QStringLiteral("Оливковый") },
-        { QColor(0x00, 0x00, 0x80), QStringLiteral("Тёмно-синий") },
-        { QColor(0x80, 0x00, 0x80), QStringLiteral("Фиолетовый") },
-        { QColor(0x00, 0x80, 0x80), QStringLiteral("Сине-зелёный") },
-        { QColor(0x80, 0x80, 0x80), QStringLiteral("Серый") },
-        { QColor(0xC0, 0xC0, 0xC0), QStringLiteral("Серебристый") },
-        { QColor(0xFF, 0x00, 0x00), QStringLiteral("Красный") },
-        { QColor(0x00, 0xFF, 0x00), QStringLiteral("Салатовый") },
-        { QColor(0xFF, 0xFF, 0x00), QStringLiteral("Жёлтый") },
-        { QColor(0x00, 0x00, 0xFF), QStringLiteral("Синий") },
-        { QColor(0xFF, 0x00, 0xFF), QStringLiteral("Пурпурный") },
-        { QColor(0x00, 0xFF, 0xFF), QStringLiteral("Голубой") },
-        { QColor(0xFF, 0xFF, 0xFF), QStringLiteral("Белый") },
+        { QColor(0x00, 0x00, 0x00), QCoreApplication::translate("SeriesPropForm", "Чёрный") },
+        { QColor(0x80, 0x00, 0x00), QCoreApplication::translate("SeriesPropForm", "Бордовый") },
+        { QColor(0x00, 0x80, 0x00), QCoreApplication::translate("SeriesPropForm", "Зелёный") },
+        { QColor(0x80, 0x80, 0x00), QCoreApplication::translate("SeriesPropForm", "Оливковый") },
+        { QColor(0x00, 0x00, 0x80), QCoreApplication::translate("SeriesPropForm", "Тёмно-синий") },
+        { QColor(0x80, 0x00, 0x80), QCoreApplication::translate("SeriesPropForm", "Фиолетовый") },
+        { QColor(0x00, 0x80, 0x80), QCoreApplication::translate("SeriesPropForm", "Сине-зелёный") },
+        { QColor(0x80, 0x80, 0x80), QCoreApplication::translate("SeriesPropForm", "Серый") },
+        { QColor(0xC0, 0xC0, 0xC0), QCoreApplication::translate("SeriesPropForm", "Серебристый") },
+        { QColor(0xFF, 0x00, 0x00), QCoreApplication::translate("SeriesPropForm", "Красный") },
+        { QColor(0x00, 0xFF, 0x00), QCoreApplication::translate("SeriesPropForm", "Салатовый") },
+        { QColor(0xFF, 0xFF, 0x00), QCoreApplication::translate("SeriesPropForm", "Жёлтый") },
+        { QColor(0x00, 0x00, 0xFF), QCoreApplication::translate("SeriesPropForm", "Синий") },
+        { QColor(0xFF, 0x00, 0xFF), QCoreApplication::translate("SeriesPropForm", "Пурпурный") },
+        { QColor(0x00, 0xFF, 0xFF), QCoreApplication::translate("SeriesPropForm", "Голубой") },
+        { QColor(0xFF, 0xFF, 0xFF), QCoreApplication::translate("SeriesPropForm", "Белый") },
     };
     return colors;
 }
@@ -57,21 +58,21 @@ TSeriesEditor::TSeriesEditor(QWidget *owner)
     , AskYesNo([this](const QString &title, const QString &text) { return DefaultAsk(this, title, text); })
 {
     setObjectName(QStringLiteral("SeriesEditor"));
-    setWindowTitle(QStringLiteral("Редактор серий"));
+    setWindowTitle(QCoreApplication::translate("SeriesPropForm", "Редактор серий"));
     resize(224, 152);
 
     editCaption = new QLineEdit(this);
     SerieColor = new QComboBox(this);
     for (const auto &[color, name] : StandardColors())
         SerieColor->addItem(Swatch(color), name, color);
-    RemoveBtn = new QPushButton(QStringLiteral("Удалить"), this);
-    OkBtn = new QPushButton(QStringLiteral("Закрыть"), this);
+    RemoveBtn = new QPushButton(QCoreApplication::translate("SeriesPropForm", "Удалить"), this);
+    OkBtn = new QPushButton(QCoreApplication::translate("SeriesPropForm", "Закрыть"), this);
     OkBtn->setDefault(true);
 
     auto *column = new QVBoxLayout(this);
-    column->addWidget(new QLabel(QStringLiteral("Название:"), this));
+    column->addWidget(new QLabel(QCoreApplication::translate("SeriesPropForm", "Название:"), this));
     column->addWidget(editCaption);
-    column->addWidget(new QLabel(QStringLiteral("Цвет:"), this));
+    column->addWidget(new QLabel(QCoreApplication::translate("SeriesPropForm", "Цвет:"), this));
     column->addWidget(SerieColor);
     column->addStretch(1);
     auto *buttons = new QHBoxLayout;
@@ -89,7 +90,7 @@ TSeriesEditor::TSeriesEditor(QWidget *owner)
             FSeries->setColor(SerieColor->currentData().value<QColor>());
     });
     connect(RemoveBtn, &QPushButton::clicked, this, [this] {
-        if (!FSeries || !AskYesNo(QStringLiteral("Вы уверены?"), QStringLiteral("Удалить эту серию?")))
+        if (!FSeries || !AskYesNo(QCoreApplication::translate("SeriesPropForm", "Вы уверены?"), QCoreApplication::translate("SeriesPropForm", "Удалить эту серию?")))
             return;
         if (QChart *chart = FSeries->chart())
             chart->removeSeries(FSeries);

@@ -3,6 +3,7 @@
 #include "model/LEDClass.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -22,10 +23,10 @@ TUniChartForm::TUniChartForm(TRatingChart chart, const QString &caption, QWidget
 
     Panel1 = new QWidget(this);
     Panel1->setFixedHeight(44);
-    cbShowMark = new QCheckBox(QStringLiteral("Показать выбранный"), Panel1);
+    cbShowMark = new QCheckBox(QCoreApplication::translate("UniChart", "Показать выбранный"), Panel1);
     cbShowMark->setChecked(true);
-    BtnSave = new QPushButton(QStringLiteral("Сохранить"), Panel1);
-    BtnClose = new QPushButton(QStringLiteral("Закрыть"), Panel1);
+    BtnSave = new QPushButton(QCoreApplication::translate("UniChart", "Сохранить"), Panel1);
+    BtnClose = new QPushButton(QCoreApplication::translate("UniChart", "Закрыть"), Panel1);
 
     PanelRow = new QHBoxLayout(Panel1);
     PanelRow->setContentsMargins(8, 4, 8, 4);

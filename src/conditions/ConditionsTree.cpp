@@ -3,6 +3,7 @@
 #include "library/QVContainer.h"
 #include "library/XMLSimpleParse.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <QPen>
 
@@ -55,7 +56,7 @@ const TConditionClass &TLEDTagCondition::StaticClass()
 
 void RegisterTagConditionClass()
 {
-    RegisterConditionClass(TLEDTagCondition::StaticClass(), QStringLiteral("TLEDTagCondition"), QStringLiteral("Тэг"));
+    RegisterConditionClass(TLEDTagCondition::StaticClass(), QStringLiteral("TLEDTagCondition"), QCoreApplication::translate("ConditionsTree", "Тэг"));
 }
 
 bool TLEDTagCondition::Evaluate(TCustomConditionEnvironment *environment)
@@ -97,8 +98,8 @@ QString TLEDTagCondition::Description() const
 QString TLEDTagCondition::SubCategory() const
 {
     if (const TTagGroup *group = GroupOf(TagOf(TagID)))
-        return QStringLiteral("Тэги группы ") + group->Caption;
-    return QStringLiteral("Прочие тэги");
+        return QCoreApplication::translate("ConditionsTree", "Тэги группы ") + group->Caption;
+    return QCoreApplication::translate("ConditionsTree", "Прочие тэги");
 }
 
 int TLEDTagCondition::DrawWidth() const

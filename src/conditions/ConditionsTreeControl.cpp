@@ -3,6 +3,7 @@
 #include "conditions/ConditionsTree.h"
 
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QDragMoveEvent>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -67,8 +68,8 @@ private:
 bool DefaultAskYesNo(QWidget *parent, const QString &question, const QString &title)
 {
     QMessageBox box(QMessageBox::Question, title, question, QMessageBox::NoButton, parent);
-    QPushButton *yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
-    box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
+    QPushButton *yes = box.addButton(QCoreApplication::translate("ConditionsTreeControl", "Да"), QMessageBox::YesRole);
+    box.addButton(QCoreApplication::translate("ConditionsTreeControl", "Нет"), QMessageBox::NoRole);
     box.exec();
     return box.clickedButton() == yes;
 }
@@ -290,7 +291,7 @@ void TConditionsVisualTree::Guarded(const std::function<void()> &command)
     try {
         command();
     } catch (const Exception &e) {
-        QMessageBox::critical(this, QStringLiteral("Ошибка"), e.Message());
+        QMessageBox::critical(this, QCoreApplication::translate("ConditionsTreeControl", "Ошибка"), e.Message());
     }
 }
 
@@ -310,7 +311,7 @@ void TConditionsVisualTree::DeleteSelected()
     TBasicCustomCondition *selected = SelectedCondition();
     if (!selected || !selected->Parent())
         return;
-    if (!AskYesNo(this, QStringLiteral("Удалить выбранное условие?"), QStringLiteral("Подтверждение")))
+    if (!AskYesNo(this, QCoreApplication::translate("ConditionsTreeControl", "Удалить выбранное условие?"), QCoreApplication::translate("ConditionsTreeControl", "Подтверждение")))
         return;
     // The question ran an event loop: the condition may have gone meanwhile.
     if (FindBySerial(FRoot, selected->Serial()) != selected)
@@ -329,10 +330,10 @@ void TConditionsVisualTree::ClearSelected()
         if (!container)
             return;
         const uint32_t serial = container->Serial();
-        if (AskYesNo(this, QStringLiteral("Удалить все дочерние условия?"), QStringLiteral("Подтверждение"))
+        if (AskYesNo(this, QCoreApplication::translate("ConditionsTreeControl", "Удалить все дочерние условия?"), QCoreApplication::translate("ConditionsTreeControl", "Подтверждение"))
             && FindBySerial(FRoot, serial) == container)
             container->Conditions.Clear();
-    } else if (AskYesNo(this, QStringLiteral("Удалить ВСЕ условия?"), QStringLiteral("Подтверждение"))) {
+    } else if (AskYesNo(this, QCoreApplication::translate("ConditionsTreeControl", "Удалить ВСЕ условия?"), QCoreApplication::translate("ConditionsTreeControl", "Подтверждение"))) {
         FRoot->Conditions.Clear();
     }
 }
@@ -362,7 +363,7 @@ void TConditionsVisualTree::SaveTo(const QString &fileName)
 void TConditionsVisualTree::LoadWithDialog()
 {
     const QString fileName = QFileDialog::getOpenFileName(
-        this, QString(), QString(), QStringLiteral("Файлы %1 (*.%1)").arg(FileExtension));
+        this, QString(), QString(), QCoreApplication::translate("ConditionsTreeControl", "Файлы %1 (*.%1)").arg(FileExtension));
     if (!fileName.isEmpty())
         LoadFrom(fileName);
 }
@@ -371,7 +372,7 @@ void TConditionsVisualTree::SaveWithDialog()
 {
     QFileDialog dialog(this);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilter(QStringLiteral("Файлы %1 (*.%1)").arg(FileExtension));
+    dialog.setNameFilter(QCoreApplication::translate("ConditionsTreeControl", "Файлы %1 (*.%1)").arg(FileExtension));
     dialog.setDefaultSuffix(FileExtension);
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
         SaveTo(dialog.selectedFiles().first());
@@ -388,7 +389,7 @@ void TConditionsVisualTree::FillMenu(QMenu &menu)
     const bool notRoot = target && target != FRoot;
     auto *custom = dynamic_cast<TCustomCondition *>(target);
 
-    QMenu *add = menu.addMenu(QStringLiteral("Добавить"));
+    QMenu *add = menu.addMenu(QCoreApplication::translate("ConditionsTreeControl", "Добавить"));
     if (FRoot) {
         for (const TClassRec &rec : ConditionClasses().ClassRecs()) {
             const auto *cls = static_cast<const TConditionClass *>(rec.Class);
@@ -397,28 +398,28 @@ void TConditionsVisualTree::FillMenu(QMenu &menu)
                     [this, cls] { Guarded([&] { AddConditionOfClass(*cls); }); });
         }
     }
-    connect(AddCommand(menu, QStringLiteral("Удалить"), QStringLiteral("Del"), notRoot), &QAction::triggered, this,
+    connect(AddCommand(menu, QCoreApplication::translate("ConditionsTreeControl", "Удалить"), QStringLiteral("Del"), notRoot), &QAction::triggered, this,
         &TConditionsVisualTree::DeleteSelected);
-    connect(AddCommand(menu, QStringLiteral("Очистить"), QStringLiteral("F8"),
+    connect(AddCommand(menu, QCoreApplication::translate("ConditionsTreeControl", "Очистить"), QStringLiteral("F8"),
                 dynamic_cast<TCustomContainerCondition *>(target) != nullptr),
         &QAction::triggered, this, &TConditionsVisualTree::ClearSelected);
-    connect(AddCommand(menu, QStringLiteral("Редактировать"), QStringLiteral("F2"), custom && custom->NeedsEditing()),
+    connect(AddCommand(menu, QCoreApplication::translate("ConditionsTreeControl", "Редактировать"), QStringLiteral("F2"), custom && custom->NeedsEditing()),
         &QAction::triggered, this, &TConditionsVisualTree::EditSelected);
-    QAction *invert = AddCommand(menu, QStringLiteral("Инвертировать (НЕ)"), QStringLiteral("Num -"), notRoot);
+    QAction *invert = AddCommand(menu, QCoreApplication::translate("ConditionsTreeControl", "Инвертировать (НЕ)"), QStringLiteral("Num -"), notRoot);
     invert->setCheckable(true);
     invert->setChecked(notRoot && target->Reversed());
     connect(invert, &QAction::triggered, this, &TConditionsVisualTree::InvertSelected);
     menu.addSeparator();
 
-    QMenu *files = menu.addMenu(QStringLiteral("Загрузка и сохранение"));
+    QMenu *files = menu.addMenu(QCoreApplication::translate("ConditionsTreeControl", "Загрузка и сохранение"));
     const bool dialogs = !FileExtension.isEmpty();
-    connect(AddCommand(*files, QStringLiteral("Загрузить..."), QStringLiteral("F3"), dialogs), &QAction::triggered,
+    connect(AddCommand(*files, QCoreApplication::translate("ConditionsTreeControl", "Загрузить..."), QStringLiteral("F3"), dialogs), &QAction::triggered,
         this, &TConditionsVisualTree::LoadWithDialog);
-    connect(AddCommand(*files, QStringLiteral("Сохранить..."), QStringLiteral("F2"), dialogs), &QAction::triggered,
+    connect(AddCommand(*files, QCoreApplication::translate("ConditionsTreeControl", "Сохранить..."), QStringLiteral("F2"), dialogs), &QAction::triggered,
         this, &TConditionsVisualTree::SaveWithDialog);
-    connect(AddCommand(*files, QStringLiteral("Загрузить"), QStringLiteral("F9"), CanLoadDefault()),
+    connect(AddCommand(*files, QCoreApplication::translate("ConditionsTreeControl", "Загрузить"), QStringLiteral("F9"), CanLoadDefault()),
         &QAction::triggered, this, [this] { LoadFrom(DefaultFile); });
-    connect(AddCommand(*files, QStringLiteral("Сохранить"), QStringLiteral("F5"), !DefaultFile.isEmpty()),
+    connect(AddCommand(*files, QCoreApplication::translate("ConditionsTreeControl", "Сохранить"), QStringLiteral("F5"), !DefaultFile.isEmpty()),
         &QAction::triggered, this, [this] { SaveTo(DefaultFile); });
     files->menuAction()->setVisible(dialogs || !DefaultFile.isEmpty());
 }
@@ -707,7 +708,7 @@ void TConditionsSelectList::AddEntry(QTreeWidgetItem *item)
             FTree->AddCondition(copy.release());
         }
     } catch (const Exception &e) {
-        QMessageBox::critical(this, QStringLiteral("Ошибка"), e.Message());
+        QMessageBox::critical(this, QCoreApplication::translate("ConditionsTreeControl", "Ошибка"), e.Message());
     }
 }
 

@@ -4,6 +4,7 @@
 #include "platform/AtomicFile.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFileInfo>
 
 #include <atomic>
@@ -28,7 +29,7 @@ public:
     {
         if (LoadDepth >= MaxConditionDepth)
             throw EConditionsError(
-                QStringLiteral("Условия вложены слишком глубоко (более %1 уровней)").arg(MaxConditionDepth));
+                QCoreApplication::translate("QVConditions", "Условия вложены слишком глубоко (более %1 уровней)").arg(MaxConditionDepth));
         ++LoadDepth;
     }
     ~TLoadDepthGuard() { --LoadDepth; }
@@ -39,7 +40,7 @@ public:
 TConditionClassTraits ContainerTraits(const TConditionClass *self)
 {
     TConditionClassTraits traits;
-    traits.CategoryCaption = QStringLiteral("Группа условий");
+    traits.CategoryCaption = QCoreApplication::translate("QVConditions", "Группа условий");
     traits.CategoryClass = self;
     return traits;
 }
@@ -97,15 +98,15 @@ void RegisterConditionClass(const TConditionClass &cls, QString id, QString capt
 
 void RegisterConditionClasses()
 {
-    RegisterConditionClass(TConditionRoot::StaticClass(), QStringLiteral("root"), QStringLiteral("Условия"));
+    RegisterConditionClass(TConditionRoot::StaticClass(), QStringLiteral("root"), QCoreApplication::translate("QVConditions", "Условия"));
     RegisterConditionClass(
-        TConditionOR::StaticClass(), QStringLiteral("or"), QStringLiteral("OR: хотя бы одно условие"));
+        TConditionOR::StaticClass(), QStringLiteral("or"), QCoreApplication::translate("QVConditions", "OR: хотя бы одно условие"));
     RegisterConditionClass(
-        TConditionXOR::StaticClass(), QStringLiteral("xor"), QStringLiteral("XOR: единственное условие"));
-    RegisterConditionClass(TConditionAND::StaticClass(), QStringLiteral("and"), QStringLiteral("AND: все условия"));
-    RegisterConditionClass(TConditionTRUE::StaticClass(), QStringLiteral("true"), QStringLiteral("Константа True"));
-    RegisterConditionClass(TConditionFALSE::StaticClass(), QStringLiteral("false"), QStringLiteral("Константа False"));
-    RegisterConditionClass(TConditionNOT::StaticClass(), QStringLiteral("not"), QStringLiteral("Отрицание"));
+        TConditionXOR::StaticClass(), QStringLiteral("xor"), QCoreApplication::translate("QVConditions", "XOR: единственное условие"));
+    RegisterConditionClass(TConditionAND::StaticClass(), QStringLiteral("and"), QCoreApplication::translate("QVConditions", "AND: все условия"));
+    RegisterConditionClass(TConditionTRUE::StaticClass(), QStringLiteral("true"), QCoreApplication::translate("QVConditions", "Константа True"));
+    RegisterConditionClass(TConditionFALSE::StaticClass(), QStringLiteral("false"), QCoreApplication::translate("QVConditions", "Константа False"));
+    RegisterConditionClass(TConditionNOT::StaticClass(), QStringLiteral("not"), QCoreApplication::translate("QVConditions", "Отрицание"));
 }
 
 const TConditionClass &TBasicCustomCondition::StaticClass()
@@ -122,7 +123,7 @@ const TConditionClass &TCustomCondition::StaticClass()
 const TConditionClass &TCustomConditionConstant::StaticClass()
 {
     static const TConditionClass cls(QStringLiteral("TCustomConditionConstant"), &TCustomCondition::StaticClass(),
-        nullptr, { QStringLiteral("Константы"), &cls, false, false, false });
+        nullptr, { QCoreApplication::translate("QVConditions", "Константы"), &cls, false, false, false });
     return cls;
 }
 const TConditionClass &TConditionTRUE::StaticClass()
@@ -256,7 +257,7 @@ QString DisplayText(const TCustomCondition &condition)
 {
     const QString text = condition.Description();
     if (condition.Reversed() && !condition.DescribesInversion())
-        return QStringLiteral("НЕ (") + text + u')';
+        return QCoreApplication::translate("QVConditions", "НЕ (") + text + u')';
     return text;
 }
 
@@ -361,8 +362,8 @@ bool TConditionOR::Evaluate(TCustomConditionEnvironment *environment)
 
 QString TConditionOR::Description() const
 {
-    return Reversed() ? QStringLiteral("NOT OR: Не выполняется ни одно условие")
-                      : QStringLiteral("OR: Выполняется хотя бы одно условие");
+    return Reversed() ? QCoreApplication::translate("QVConditions", "NOT OR: Не выполняется ни одно условие")
+                      : QCoreApplication::translate("QVConditions", "OR: Выполняется хотя бы одно условие");
 }
 
 bool TConditionXOR::Evaluate(TCustomConditionEnvironment *environment)
@@ -375,8 +376,8 @@ bool TConditionXOR::Evaluate(TCustomConditionEnvironment *environment)
 
 QString TConditionXOR::Description() const
 {
-    return Reversed() ? QStringLiteral("NOT XOR: Выполняется несколько условий или ни одного")
-                      : QStringLiteral("XOR: Выполняется только одно условие");
+    return Reversed() ? QCoreApplication::translate("QVConditions", "NOT XOR: Выполняется несколько условий или ни одного")
+                      : QCoreApplication::translate("QVConditions", "XOR: Выполняется только одно условие");
 }
 
 bool TConditionAND::Evaluate(TCustomConditionEnvironment *environment)
@@ -389,8 +390,8 @@ bool TConditionAND::Evaluate(TCustomConditionEnvironment *environment)
 
 QString TConditionAND::Description() const
 {
-    return Reversed() ? QStringLiteral("NOT AND: Не выполняется хотя бы одно условие")
-                      : QStringLiteral("AND: Выполняются все условия");
+    return Reversed() ? QCoreApplication::translate("QVConditions", "NOT AND: Не выполняется хотя бы одно условие")
+                      : QCoreApplication::translate("QVConditions", "AND: Выполняются все условия");
 }
 
 // ---- NOT -----------------------------------------------------------------------------
@@ -429,7 +430,7 @@ void TCustomSingleChildCondition::LoadFromXML(TXMLDoc &node)
         if (!child->IsElement())
             continue;
         if (loaded)
-            throw Exception(ClassType().Name + QStringLiteral(" содержит несколько нод"));
+            throw Exception(ClassType().Name + QCoreApplication::translate("QVConditions", " содержит несколько нод"));
         SetChild(CreateConditionFromXML(*child));
         loaded = true;
     }
@@ -462,7 +463,7 @@ TConditionRoot::TConditionRoot()
 void TConditionRoot::SetReversed(bool value)
 {
     if (value)
-        throw EConditionsError(QStringLiteral("Условие корневого элемента не может быть инвертировано (reversed). "
+        throw EConditionsError(QCoreApplication::translate("QVConditions", "Условие корневого элемента не может быть инвертировано (reversed). "
                                               "Используйте вложенный контейнер."));
     TConditionAND::SetReversed(false);
 }
@@ -512,7 +513,7 @@ TBasicCustomCondition *CreateConditionFromXML(TXMLDoc &node)
 {
     const auto *cls = static_cast<const TConditionClass *>(ConditionClasses().FindClassById(node.Name));
     if (!cls || cls->IsAbstract())
-        throw EConditionsError(QStringLiteral("Не найден класс для ") + node.Name);
+        throw EConditionsError(QCoreApplication::translate("QVConditions", "Не найден класс для ") + node.Name);
     TLoadDepthGuard depth;
     std::unique_ptr<TBasicCustomCondition> condition(cls->Create());
     condition->LoadFromXML(node);

@@ -8,6 +8,7 @@
 #include "conditions/NamedClassesList.h"
 #include "library/Callbacks.h"
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <cstdint>
@@ -232,7 +233,7 @@ class TConditionNOT : public TCustomSingleChildCondition
     QV_CONDITION_CLASS
 public:
     bool Evaluate(TCustomConditionEnvironment *environment) override;
-    QString Description() const override { return QStringLiteral("НЕ (Инверсия)"); }
+    QString Description() const override { return QCoreApplication::translate("QVConditions", "НЕ (Инверсия)"); }
     void Assign(const TBasicCustomCondition &) override { }
 };
 

@@ -9,6 +9,7 @@
 #include "model/SplineFab.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QHash>
 #include <QPainter>
@@ -86,23 +87,23 @@ QString ContainerPathOrDefault(const QString &containerPath)
 [[noreturn]] void RaiseNoDataFile(const QString &path)
 {
     if (DirectoryExistsW(path))
-        throw Exception(QStringLiteral("Файл данных \"%1\" - папка, а не файл").arg(path));
+        throw Exception(QCoreApplication::translate("QVContainer", "Файл данных \"%1\" - папка, а не файл").arg(path));
     throw Exception(QString::fromUtf16(NoDataContainerMessage));
 }
 
 QString EmptyDataFileMessage(const QString &path)
 {
-    return QStringLiteral("Файл данных \"%1\" пуст").arg(path);
+    return QCoreApplication::translate("QVContainer", "Файл данных \"%1\" пуст").arg(path);
 }
 
 QString NoLibraryMessage(const QString &path)
 {
-    return QStringLiteral("В файле данных \"%1\" нет библиотеки СИД (bins.xml)").arg(path);
+    return QCoreApplication::translate("QVContainer", "В файле данных \"%1\" нет библиотеки СИД (bins.xml)").arg(path);
 }
 
 QString NoLedsMessage(const QString &path)
 {
-    return QStringLiteral("Библиотека СИД в файле данных \"%1\" повреждена: в ней нет ни одного СИД").arg(path);
+    return QCoreApplication::translate("QVContainer", "Библиотека СИД в файле данных \"%1\" повреждена: в ней нет ни одного СИД").arg(path);
 }
 
 // What was read ahead of OpenDataContainer: both parts, or nothing when

@@ -5,6 +5,7 @@
 #include "library/XMLNodeArena.h"
 #include "library/XMLText.h"
 
+#include <QCoreApplication>
 #include <QHash>
 
 #include <algorithm>
@@ -696,8 +697,8 @@ T ConvertAttribute(QStringView raw, QStringView name, TTryConvert tryConvert, co
     if (value.isEmpty())
         return result;
     if (!tryConvert(value, result))
-        throw EConvertError(QStringLiteral("%1: значение ключа %2 (%3) не является %4!")
-                                .arg(QLatin1StringView(getter), name, value, QString::fromUtf8(what)));
+        throw EConvertError(QCoreApplication::translate("XMLSimpleParse", "%1: значение ключа %2 (%3) не является %4!")
+                                .arg(QLatin1StringView(getter), name, value, QCoreApplication::translate("XMLSimpleParse", what)));
     return result;
 }
 
@@ -706,12 +707,12 @@ T ConvertAttribute(QStringView raw, QStringView name, TTryConvert tryConvert, co
 double TXMLDoc::GetAttributeF(QStringView name) const
 {
     return ConvertAttribute<double>(
-        ViewOf(FindAttribute(name)), name, TryXMLStrToFloat, "GetAttributeF", "вещественным числом");
+        ViewOf(FindAttribute(name)), name, TryXMLStrToFloat, "GetAttributeF", QT_TRANSLATE_NOOP("XMLSimpleParse", "вещественным числом"));
 }
 
 int32_t TXMLDoc::GetAttributeI(QStringView name) const
 {
-    return ConvertAttribute<int32_t>(ViewOf(FindAttribute(name)), name, TryStrToInt32, "GetAttributeI", "целым числом");
+    return ConvertAttribute<int32_t>(ViewOf(FindAttribute(name)), name, TryStrToInt32, "GetAttributeI", QT_TRANSLATE_NOOP("XMLSimpleParse", "целым числом"));
 }
 
 void TXMLDoc::SetAttribute(const QString &name, const QString &value)

@@ -3,6 +3,7 @@
 #include "app/FloatFormat.h"
 #include "library/QVContainer.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 #include <algorithm>
@@ -43,7 +44,7 @@ private:
 
 using TRemark = std::pair<QString, TCheckSeverity>;
 
-const QString NoRemarks = QStringLiteral("БЕЗ ЗАМЕЧАНИЙ");
+QString NoRemarks() { return QCoreApplication::translate("LedClassApp", "БЕЗ ЗАМЕЧАНИЙ"); }
 
 bool InAnyRange(double value, std::initializer_list<std::pair<double, double>> ranges)
 {
@@ -85,33 +86,33 @@ void ReportPictureFile(const TCheckWriter &report, const QString &fileName, cons
 
 void ReportPictures(const TCheckWriter &report, const TLedData &data)
 {
-    report.Section(QStringLiteral("Иконки"));
+    report.Section(QCoreApplication::translate("LedClassApp", "Иконки"));
     const bool picture = !data.Picture.isEmpty();
     const bool png = !data.PngPicture.isEmpty();
     if (picture && png)
-        report.Item(QStringLiteral("ЗАДАНЫ ОБЕ иконки"), csWarning);
+        report.Item(QCoreApplication::translate("LedClassApp", "ЗАДАНЫ ОБЕ иконки"), csWarning);
     else if (picture)
-        report.Item(QStringLiteral("ЗАДАНА ТОЛЬКО JPEG-иконка"), csWarning);
+        report.Item(QCoreApplication::translate("LedClassApp", "ЗАДАНА ТОЛЬКО JPEG-иконка"), csWarning);
     else if (png)
-        report.Item(QStringLiteral("ЗАДАНА PNG-иконка"), csOk);
+        report.Item(QCoreApplication::translate("LedClassApp", "ЗАДАНА PNG-иконка"), csOk);
     else
-        report.Item(QStringLiteral("НЕ ЗАДАНЫ иконки!"), csError);
+        report.Item(QCoreApplication::translate("LedClassApp", "НЕ ЗАДАНЫ иконки!"), csError);
     if (picture)
-        ReportPictureFile(report, data.Picture, QStringLiteral("PICTURE: "), QStringLiteral("ПУСТОЙ PICTURE"),
-            QStringLiteral("ОШИБКА загрузки picture: "));
+        ReportPictureFile(report, data.Picture, QStringLiteral("PICTURE: "), QCoreApplication::translate("LedClassApp", "ПУСТОЙ PICTURE"),
+            QCoreApplication::translate("LedClassApp", "ОШИБКА загрузки picture: "));
     if (png)
-        ReportPictureFile(report, data.PngPicture, QStringLiteral("PNG: "), QStringLiteral("ПУСТОЙ PNG"),
-            QStringLiteral("ОШИБКА загрузки PNG: "));
+        ReportPictureFile(report, data.PngPicture, QStringLiteral("PNG: "), QCoreApplication::translate("LedClassApp", "ПУСТОЙ PNG"),
+            QCoreApplication::translate("LedClassApp", "ОШИБКА загрузки PNG: "));
 }
 
 void ReportBins(const TCheckWriter &report, const TLedData &data)
 {
-    report.Section(QStringLiteral("Яркостные бины"));
+    report.Section(QCoreApplication::translate("LedClassApp", "Яркостные бины"));
     const int count = data.BinCount();
     if (count == 0) {
-        report.Item(QStringLiteral("ОТСУТСТВУЮТ"), csError);
+        report.Item(QCoreApplication::translate("LedClassApp", "ОТСУТСТВУЮТ"), csError);
     } else if (count == 1) {
-        report.Item(QStringLiteral("ЕДИНСТВЕННЫЙ"), csWarning);
+        report.Item(QCoreApplication::translate("LedClassApp", "ЕДИНСТВЕННЫЙ"), csWarning);
     } else {
         const auto [low, high] = std::minmax_element(data.Bins->Items.begin(), data.Bins->Items.end(),
             [](const TBin &a, const TBin &b) { return a.Flux < b.Flux; });
@@ -119,20 +120,20 @@ void ReportBins(const TCheckWriter &report, const TLedData &data)
         const double max = high->Flux;
         bool remarks = false;
         if (min <= 0) {
-            report.Item(QStringLiteral("МИНИМУМ ЯРКОСТИ меньше или равен нулю"), csError);
+            report.Item(QCoreApplication::translate("LedClassApp", "МИНИМУМ ЯРКОСТИ меньше или равен нулю"), csError);
             remarks = true;
         }
         if (min == max) {
-            report.Item(QStringLiteral("СОВПАДАЮТ минимум и максимум яркости"), csError);
+            report.Item(QCoreApplication::translate("LedClassApp", "СОВПАДАЮТ минимум и максимум яркости"), csError);
             remarks = true;
         } else if (min > 0 && max / min > 3) {
-            report.Item(QStringLiteral("СТРАННОЕ СООТНОШЕНИЕ минимума и максимума - слишком большое: ")
+            report.Item(QCoreApplication::translate("LedClassApp", "СТРАННОЕ СООТНОШЕНИЕ минимума и максимума - слишком большое: ")
                     + Fixed(min, u"0.0#") + QStringLiteral(" / ") + Fixed(max, u"0.0#"),
                 csError);
             remarks = true;
         }
         if (!remarks)
-            report.Item(QStringLiteral("ЗНАЧЕНИЯ - БЕЗ ЗАМЕЧАНИЙ"), csOk);
+            report.Item(QCoreApplication::translate("LedClassApp", "ЗНАЧЕНИЯ - БЕЗ ЗАМЕЧАНИЙ"), csOk);
     }
 
     bool emptyName = false;
@@ -145,16 +146,16 @@ void ReportBins(const TCheckWriter &report, const TLedData &data)
         seen.append(name);
     }
     if (emptyName)
-        report.Item(QStringLiteral("ПУСТОЙ идентификатор бина!"), csError);
+        report.Item(QCoreApplication::translate("LedClassApp", "ПУСТОЙ идентификатор бина!"), csError);
     if (duplicate)
-        report.Item(QStringLiteral("ДУБЛИРОВАНИЕ идентификаторов бинов!"), csError);
+        report.Item(QCoreApplication::translate("LedClassApp", "ДУБЛИРОВАНИЕ идентификаторов бинов!"), csError);
     if (!emptyName && !duplicate)
-        report.Item(QStringLiteral("ИМЕНОВАНИЕ - БЕЗ ЗАМЕЧАНИЙ"), csOk);
+        report.Item(QCoreApplication::translate("LedClassApp", "ИМЕНОВАНИЕ - БЕЗ ЗАМЕЧАНИЙ"), csOk);
 }
 
 void ReportGroups(const TCheckWriter &report, const TLedData &data)
 {
-    report.Section(QStringLiteral("Группы"));
+    report.Section(QCoreApplication::translate("LedClassApp", "Группы"));
     QStringList groups;
     for (const auto &group : GlobalLibrary->GroupLibrary.Groups) {
         if (group->Special != TGroup::Ordinary)
@@ -164,77 +165,77 @@ void ReportGroups(const TCheckWriter &report, const TLedData &data)
             groups.append(group->Name);
     }
     if (groups.isEmpty())
-        report.Item(QStringLiteral("НИ ОДНОЙ"), csError);
+        report.Item(QCoreApplication::translate("LedClassApp", "НИ ОДНОЙ"), csError);
     else if (groups.size() == 1)
-        report.Item(QStringLiteral("ОДНА: ") + groups.first(), csOk);
+        report.Item(QCoreApplication::translate("LedClassApp", "ОДНА: ") + groups.first(), csOk);
     else
-        report.Item(QStringLiteral("НЕСКОЛЬКО: ") + groups.join(QStringLiteral(", ")), csWarning);
+        report.Item(QCoreApplication::translate("LedClassApp", "НЕСКОЛЬКО: ") + groups.join(QStringLiteral(", ")), csWarning);
 }
 
 void ReportFluxCurrent(const TCheckWriter &report, const TLED &led)
 {
-    report.Section(QStringLiteral("F(I): Поток от тока"));
+    report.Section(QCoreApplication::translate("LedClassApp", "F(I): Поток от тока"));
     const TSplineApprox *curve = led.Curve(TLEDCurve::FI);
     const int points = PointCount(curve);
     if (points < 2) {
-        report.Item(QStringLiteral("НЕ ОПРЕДЕЛЕН"), csFatal);
+        report.Item(QCoreApplication::translate("LedClassApp", "НЕ ОПРЕДЕЛЕН"), csFatal);
         return;
     }
     if (points == 2) {
-        report.Item(QStringLiteral("ЛИНЕЕН"), csError);
+        report.Item(QCoreApplication::translate("LedClassApp", "ЛИНЕЕН"), csError);
         return;
     }
-    report.Item(QStringLiteral("ОПРЕДЕЛЕН"), csOk);
-    report.Item(QStringLiteral("МИНИМУМ - "),
-        curve->YMin() >= 0 ? TRemark(NoRemarks, csOk) : TRemark(QStringLiteral("ОТРИЦАТЕЛЬНЫЙ"), csWarning));
+    report.Item(QCoreApplication::translate("LedClassApp", "ОПРЕДЕЛЕН"), csOk);
+    report.Item(QCoreApplication::translate("LedClassApp", "МИНИМУМ - "),
+        curve->YMin() >= 0 ? TRemark(NoRemarks(), csOk) : TRemark(QCoreApplication::translate("LedClassApp", "ОТРИЦАТЕЛЬНЫЙ"), csWarning));
     const double max = curve->YMax();
-    report.Item(QStringLiteral("МАКСИМУМ - "),
-        max < 100       ? TRemark(QStringLiteral("МАЛ: ") + Fixed(max, u"#00.0"), csError)
-            : max > 500 ? TRemark(QStringLiteral("ВЕЛИК: ") + Fixed(max, u"#00.0"), csWarning)
-                        : TRemark(NoRemarks, csOk));
+    report.Item(QCoreApplication::translate("LedClassApp", "МАКСИМУМ - "),
+        max < 100       ? TRemark(QCoreApplication::translate("LedClassApp", "МАЛ: ") + Fixed(max, u"#00.0"), csError)
+            : max > 500 ? TRemark(QCoreApplication::translate("LedClassApp", "ВЕЛИК: ") + Fixed(max, u"#00.0"), csWarning)
+                        : TRemark(NoRemarks(), csOk));
     const double nominal = led.NominalCurrent();
-    report.Item(QStringLiteral("НОМИНАЛ - "),
+    report.Item(QCoreApplication::translate("LedClassApp", "НОМИНАЛ - "),
         InAnyRange(nominal, { { 345, 355 }, { 695, 705 }, { 995, 1005 }, { 1495, 1505 }, { 2995, 3005 } })
-            ? TRemark(QStringLiteral("СТАНДАРТНЫЙ"), csOk)
-            : TRemark(QStringLiteral("НЕСТАНДАРТНЫЙ: ") + Fixed(nominal, u"###0.0"), csWarning));
-    report.Item(QStringLiteral("ПРОИЗВОДНЫЕ: "),
-        curve->Slope(nominal) < 0 ? TRemark(QStringLiteral("ПЕРВАЯ ОТРИЦАТЕЛЬНА"), csError)
-            : SlopeChange(*curve, nominal) > 0 ? TRemark(QStringLiteral("ВТОРАЯ ПОЛОЖИТЕЛЬНА"), csError)
-                                               : TRemark(NoRemarks, csOk));
+            ? TRemark(QCoreApplication::translate("LedClassApp", "СТАНДАРТНЫЙ"), csOk)
+            : TRemark(QCoreApplication::translate("LedClassApp", "НЕСТАНДАРТНЫЙ: ") + Fixed(nominal, u"###0.0"), csWarning));
+    report.Item(QCoreApplication::translate("LedClassApp", "ПРОИЗВОДНЫЕ: "),
+        curve->Slope(nominal) < 0 ? TRemark(QCoreApplication::translate("LedClassApp", "ПЕРВАЯ ОТРИЦАТЕЛЬНА"), csError)
+            : SlopeChange(*curve, nominal) > 0 ? TRemark(QCoreApplication::translate("LedClassApp", "ВТОРАЯ ПОЛОЖИТЕЛЬНА"), csError)
+                                               : TRemark(NoRemarks(), csOk));
 }
 
 void ReportFluxTemp(const TCheckWriter &report, const TLED &led)
 {
-    report.Section(QStringLiteral("F(T): Поток от температуры"));
+    report.Section(QCoreApplication::translate("LedClassApp", "F(T): Поток от температуры"));
     const TSplineApprox *curve = led.Curve(TLEDCurve::FT);
     const int points = PointCount(curve);
     if (points < 2) {
-        report.Item(QStringLiteral("НЕ ОПРЕДЕЛЕН"), csFatal);
+        report.Item(QCoreApplication::translate("LedClassApp", "НЕ ОПРЕДЕЛЕН"), csFatal);
         return;
     }
     if (points == 2)
-        report.Item(QStringLiteral("ЛИНЕЕН"), csWarning);
+        report.Item(QCoreApplication::translate("LedClassApp", "ЛИНЕЕН"), csWarning);
     else
-        report.Item(QStringLiteral("ОПРЕДЕЛЕН"), csOk);
+        report.Item(QCoreApplication::translate("LedClassApp", "ОПРЕДЕЛЕН"), csOk);
     const double min = curve->YMin();
-    report.Item(QStringLiteral("МИНИМУМ - "),
-        min < 0         ? TRemark(QStringLiteral("ОТРИЦАТЕЛЬНЫЙ"), csError)
-            : min < 0.5 ? TRemark(QStringLiteral("МАЛ: ") + Fixed(min, u"#00.0"), csWarning)
-                        : TRemark(NoRemarks, csOk));
+    report.Item(QCoreApplication::translate("LedClassApp", "МИНИМУМ - "),
+        min < 0         ? TRemark(QCoreApplication::translate("LedClassApp", "ОТРИЦАТЕЛЬНЫЙ"), csError)
+            : min < 0.5 ? TRemark(QCoreApplication::translate("LedClassApp", "МАЛ: ") + Fixed(min, u"#00.0"), csWarning)
+                        : TRemark(NoRemarks(), csOk));
     const double max = curve->YMax();
-    report.Item(QStringLiteral("МАКСИМУМ - "),
-        max < 1.01       ? TRemark(QStringLiteral("МАЛ: ") + Fixed(max, u"#00.0"), csError)
-            : max <= 1.2 ? TRemark(NoRemarks, csOk)
-                         : TRemark(QStringLiteral("ВЕЛИК: ") + Fixed(max, u"#00.0"), csWarning));
+    report.Item(QCoreApplication::translate("LedClassApp", "МАКСИМУМ - "),
+        max < 1.01       ? TRemark(QCoreApplication::translate("LedClassApp", "МАЛ: ") + Fixed(max, u"#00.0"), csError)
+            : max <= 1.2 ? TRemark(NoRemarks(), csOk)
+                         : TRemark(QCoreApplication::translate("LedClassApp", "ВЕЛИК: ") + Fixed(max, u"#00.0"), csWarning));
     const int nominal = led.NominalTemp();
-    report.Item(QStringLiteral("НОМИНАЛ - "),
+    report.Item(QCoreApplication::translate("LedClassApp", "НОМИНАЛ - "),
         InAnyRange(nominal, { { 23, 28 }, { 83, 88 }, { 18, 22 } })
-            ? TRemark(QStringLiteral("СТАНДАРТНЫЙ"), csOk)
-            : TRemark(QStringLiteral("НЕСТАНДАРТНЫЙ: ") + Fixed(nominal, u"###0.0"), csWarning));
-    report.Item(QStringLiteral("ПРОИЗВОДНЫЕ: "),
-        curve->Slope(nominal) > 0 ? TRemark(QStringLiteral("ПЕРВАЯ ПОЛОЖИТЕЛЬНА"), csError)
-            : SlopeChange(*curve, nominal) > 0 ? TRemark(QStringLiteral("ВТОРАЯ ПОЛОЖИТЕЛЬНА"), csWarning)
-                                               : TRemark(NoRemarks, csOk));
+            ? TRemark(QCoreApplication::translate("LedClassApp", "СТАНДАРТНЫЙ"), csOk)
+            : TRemark(QCoreApplication::translate("LedClassApp", "НЕСТАНДАРТНЫЙ: ") + Fixed(nominal, u"###0.0"), csWarning));
+    report.Item(QCoreApplication::translate("LedClassApp", "ПРОИЗВОДНЫЕ: "),
+        curve->Slope(nominal) > 0 ? TRemark(QCoreApplication::translate("LedClassApp", "ПЕРВАЯ ПОЛОЖИТЕЛЬНА"), csError)
+            : SlopeChange(*curve, nominal) > 0 ? TRemark(QCoreApplication::translate("LedClassApp", "ВТОРАЯ ПОЛОЖИТЕЛЬНА"), csWarning)
+                                               : TRemark(NoRemarks(), csOk));
 }
 
 // The sections of the current–voltage and the intensity–angle curves open alike.
@@ -242,100 +243,100 @@ const TSplineApprox *DefinedCurve(const TCheckWriter &report, const TSplineAppro
 {
     const int points = PointCount(curve);
     if (points < 2) {
-        report.Item(QStringLiteral("НЕ ОПРЕДЕЛЕНА"), csError);
+        report.Item(QCoreApplication::translate("LedClassApp", "НЕ ОПРЕДЕЛЕНА"), csError);
         return nullptr;
     }
     if (points == 2) {
-        report.Item(QStringLiteral("ЛИНЕЙНА"), csError);
+        report.Item(QCoreApplication::translate("LedClassApp", "ЛИНЕЙНА"), csError);
         return nullptr;
     }
-    report.Item(QStringLiteral("ОПРЕДЕЛЕНА"), csOk);
+    report.Item(QCoreApplication::translate("LedClassApp", "ОПРЕДЕЛЕНА"), csOk);
     return curve;
 }
 
 void ReportCurrentVoltage(const TCheckWriter &report, const TLED &led)
 {
-    report.Section(QStringLiteral("I(U): ВАХ"));
+    report.Section(QCoreApplication::translate("LedClassApp", "I(U): ВАХ"));
     const TSplineApprox *curve = DefinedCurve(report, led.Curve(TLEDCurve::IU));
     if (!curve)
         return;
-    report.Item(QStringLiteral("МИНИМУМ - "),
-        curve->YMin() >= 0 ? TRemark(NoRemarks, csOk) : TRemark(QStringLiteral("ОТРИЦАТЕЛЬНЫЙ"), csError));
+    report.Item(QCoreApplication::translate("LedClassApp", "МИНИМУМ - "),
+        curve->YMin() >= 0 ? TRemark(NoRemarks(), csOk) : TRemark(QCoreApplication::translate("LedClassApp", "ОТРИЦАТЕЛЬНЫЙ"), csError));
     const double max = curve->YMax();
-    report.Item(QStringLiteral("МАКСИМУМ - "),
-        max > 0 ? TRemark(NoRemarks, csOk) : TRemark(QStringLiteral("МАЛ: ") + Fixed(max, u"#00.0"), csError));
+    report.Item(QCoreApplication::translate("LedClassApp", "МАКСИМУМ - "),
+        max > 0 ? TRemark(NoRemarks(), csOk) : TRemark(QCoreApplication::translate("LedClassApp", "МАЛ: ") + Fixed(max, u"#00.0"), csError));
     const double middle = (curve->XMin() + curve->XMax()) / 2;
-    report.Item(QStringLiteral("ПРОИЗВОДНЫЕ: "),
-        curve->Slope(middle) < 0 ? TRemark(QStringLiteral("ПЕРВАЯ ОТРИЦАТЕЛЬНА"), csError)
-            : SlopeChange(*curve, middle) >= 0 ? TRemark(NoRemarks, csOk)
-                                               : TRemark(QStringLiteral("ВТОРАЯ ОТРИЦАТЕЛЬНА"), csWarning));
+    report.Item(QCoreApplication::translate("LedClassApp", "ПРОИЗВОДНЫЕ: "),
+        curve->Slope(middle) < 0 ? TRemark(QCoreApplication::translate("LedClassApp", "ПЕРВАЯ ОТРИЦАТЕЛЬНА"), csError)
+            : SlopeChange(*curve, middle) >= 0 ? TRemark(NoRemarks(), csOk)
+                                               : TRemark(QCoreApplication::translate("LedClassApp", "ВТОРАЯ ОТРИЦАТЕЛЬНА"), csWarning));
 }
 
 void ReportVoltageTemp(const TCheckWriter &report, const TLED &led)
 {
-    report.Section(QStringLiteral("U(T): Температурная зависимость напряжения"));
+    report.Section(QCoreApplication::translate("LedClassApp", "U(T): Температурная зависимость напряжения"));
     switch (led.VTMode()) {
     case vtmNone:
-        report.Item(QStringLiteral("НЕ ЗАДАНА"), csWarning);
+        report.Item(QCoreApplication::translate("LedClassApp", "НЕ ЗАДАНА"), csWarning);
         break;
     case vtmLinear: {
-        report.Item(QStringLiteral("ЗАДАНА КОЭФФИЦИЕНТОМ"), csOk);
+        report.Item(QCoreApplication::translate("LedClassApp", "ЗАДАНА КОЭФФИЦИЕНТОМ"), csOk);
         const float k = led.VTCoef();
         if (k >= 0)
-            report.Item(QStringLiteral("СТРАННОЕ ЗНАЧЕНИЕ (ожидается меньше нуля): ") + FloatToStr(k), csWarning);
+            report.Item(QCoreApplication::translate("LedClassApp", "СТРАННОЕ ЗНАЧЕНИЕ (ожидается меньше нуля): ") + FloatToStr(k), csWarning);
         else if (k < -0.01)
-            report.Item(QStringLiteral("СТРАННОЕ ЗНАЧЕНИЕ (слишком низкое): ") + FloatToStr(k), csWarning);
+            report.Item(QCoreApplication::translate("LedClassApp", "СТРАННОЕ ЗНАЧЕНИЕ (слишком низкое): ") + FloatToStr(k), csWarning);
         else if (k <= -0.001)
-            report.Item(QStringLiteral("В РАМКАХ ожидаемого "), csOk);
+            report.Item(QCoreApplication::translate("LedClassApp", "В РАМКАХ ожидаемого "), csOk);
         else
-            report.Item(QStringLiteral("СТРАННОЕ ЗНАЧЕНИЕ (слишком высокое): ") + FloatToStr(k), csWarning);
+            report.Item(QCoreApplication::translate("LedClassApp", "СТРАННОЕ ЗНАЧЕНИЕ (слишком высокое): ") + FloatToStr(k), csWarning);
         break;
     }
     case vtmMultiply:
     case vtmAdd: {
         report.Item(
-            led.VTMode() == vtmMultiply ? QStringLiteral("ЗАДАНА КРИВОЙ (*)") : QStringLiteral("ЗАДАНА КРИВОЙ (+)"),
+            led.VTMode() == vtmMultiply ? QCoreApplication::translate("LedClassApp", "ЗАДАНА КРИВОЙ (*)") : QCoreApplication::translate("LedClassApp", "ЗАДАНА КРИВОЙ (+)"),
             csOk);
         const TSplineApprox *curve = led.Curve(TLEDCurve::VT);
         const bool rising = curve && curve->Slope(led.NominalTemp()) > 0;
-        report.Item(QStringLiteral("ПРОИЗВОДНЫЕ: "),
-            rising ? TRemark(QStringLiteral("ПЕРВАЯ ПОЛОЖИТЕЛЬНА"), csWarning) : TRemark(NoRemarks, csOk));
+        report.Item(QCoreApplication::translate("LedClassApp", "ПРОИЗВОДНЫЕ: "),
+            rising ? TRemark(QCoreApplication::translate("LedClassApp", "ПЕРВАЯ ПОЛОЖИТЕЛЬНА"), csWarning) : TRemark(NoRemarks(), csOk));
         break;
     }
     default:
-        report.Item(QStringLiteral("НЕИЗВЕСТНОГО ТИПА"), csError);
+        report.Item(QCoreApplication::translate("LedClassApp", "НЕИЗВЕСТНОГО ТИПА"), csError);
         break;
     }
 }
 
 void ReportAngle(const TCheckWriter &report, const TLED &led)
 {
-    report.Section(QStringLiteral("Распределение светового потока"));
+    report.Section(QCoreApplication::translate("LedClassApp", "Распределение светового потока"));
     const TSplineApprox *curve = DefinedCurve(report, led.Curve(TLEDCurve::Angle));
     if (!curve)
         return;
     const double min = curve->YMin();
-    report.Item(QStringLiteral("МИНИМУМ - "),
-        min < 0          ? TRemark(QStringLiteral("ОТРИЦАТЕЛЬНЫЙ"), csError)
-            : min <= 0.2 ? TRemark(NoRemarks, csOk)
-                         : TRemark(QStringLiteral("БОЛЬШОЙ"), csWarning));
+    report.Item(QCoreApplication::translate("LedClassApp", "МИНИМУМ - "),
+        min < 0          ? TRemark(QCoreApplication::translate("LedClassApp", "ОТРИЦАТЕЛЬНЫЙ"), csError)
+            : min <= 0.2 ? TRemark(NoRemarks(), csOk)
+                         : TRemark(QCoreApplication::translate("LedClassApp", "БОЛЬШОЙ"), csWarning));
     const double max = curve->YMax();
-    report.Item(QStringLiteral("МАКСИМУМ - "),
-        max < 1       ? TRemark(QStringLiteral("МАЛ: ") + Fixed(max, u"#00.0"), csError)
-            : max > 1 ? TRemark(QStringLiteral("ВЕЛИК: ") + Fixed(max, u"#00.0"), csWarning)
-                      : TRemark(NoRemarks, csOk));
+    report.Item(QCoreApplication::translate("LedClassApp", "МАКСИМУМ - "),
+        max < 1       ? TRemark(QCoreApplication::translate("LedClassApp", "МАЛ: ") + Fixed(max, u"#00.0"), csError)
+            : max > 1 ? TRemark(QCoreApplication::translate("LedClassApp", "ВЕЛИК: ") + Fixed(max, u"#00.0"), csWarning)
+                      : TRemark(NoRemarks(), csOk));
     const double middle = (curve->XMin() + curve->XMax()) / 2;
-    report.Item(QStringLiteral("ПРОИЗВОДНЫЕ: "),
-        curve->Slope(middle) > 0 ? TRemark(QStringLiteral("ПЕРВАЯ ПОЛОЖИТЕЛЬНА"), csWarning)
-            : SlopeChange(*curve, middle) > 0 ? TRemark(QStringLiteral("ВТОРАЯ ПОЛОЖИТЕЛЬНА"), csWarning)
-                                              : TRemark(NoRemarks, csOk));
-    report.Item(QStringLiteral("АРГУМЕНТ мин.: "),
-        curve->XMin() == 0 ? TRemark(QStringLiteral("НОЛЬ"), csOk) : TRemark(QStringLiteral("НЕ НОЛЬ"), csWarning));
+    report.Item(QCoreApplication::translate("LedClassApp", "ПРОИЗВОДНЫЕ: "),
+        curve->Slope(middle) > 0 ? TRemark(QCoreApplication::translate("LedClassApp", "ПЕРВАЯ ПОЛОЖИТЕЛЬНА"), csWarning)
+            : SlopeChange(*curve, middle) > 0 ? TRemark(QCoreApplication::translate("LedClassApp", "ВТОРАЯ ПОЛОЖИТЕЛЬНА"), csWarning)
+                                              : TRemark(NoRemarks(), csOk));
+    report.Item(QCoreApplication::translate("LedClassApp", "АРГУМЕНТ мин.: "),
+        curve->XMin() == 0 ? TRemark(QCoreApplication::translate("LedClassApp", "НОЛЬ"), csOk) : TRemark(QCoreApplication::translate("LedClassApp", "НЕ НОЛЬ"), csWarning));
     const double widest = curve->XMax();
-    report.Item(QStringLiteral("АРГУМЕНТ макс.: "),
-        widest > 90        ? TRemark(QStringLiteral("БОЛЕЕ 90"), csError)
-            : widest >= 80 ? TRemark(NoRemarks, csOk)
-                           : TRemark(QStringLiteral("МЕНЕЕ 80"), csWarning));
+    report.Item(QCoreApplication::translate("LedClassApp", "АРГУМЕНТ макс.: "),
+        widest > 90        ? TRemark(QCoreApplication::translate("LedClassApp", "БОЛЕЕ 90"), csError)
+            : widest >= 80 ? TRemark(NoRemarks(), csOk)
+                           : TRemark(QCoreApplication::translate("LedClassApp", "МЕНЕЕ 80"), csWarning));
 }
 
 } // namespace
@@ -387,24 +388,24 @@ int TAppLED::PictureHeight() const
 void TAppLED::CheckData(const TCheckAddItem &addItem, const TCheckAddSection &addSection)
 {
     const TCheckWriter report(addItem, addSection);
-    report.Section(QStringLiteral("Общее"));
+    report.Section(QCoreApplication::translate("LedClassApp", "Общее"));
     if (!GlobalContainer) {
-        report.Item(QStringLiteral("НЕ ИНИЦИАЛИЗИРОВАН файл данных"), csFatal);
+        report.Item(QCoreApplication::translate("LedClassApp", "НЕ ИНИЦИАЛИЗИРОВАН файл данных"), csFatal);
         return;
     }
-    report.Item(QStringLiteral("ПОДКЛЮЧЕН файл данных"), csOk);
+    report.Item(QCoreApplication::translate("LedClassApp", "ПОДКЛЮЧЕН файл данных"), csOk);
     // Groups that name LEDs the library lacks: a library cut short loads
     // with fewer LEDs and no error of its own.
     if (GlobalLibrary) {
         if (const int missing = GlobalLibrary->MissingGroupLeds(); missing > 0)
-            report.Item(QStringLiteral("НЕ НАЙДЕНЫ в библиотеке СИДы, названные в группах: %1").arg(missing), csError);
+            report.Item(QCoreApplication::translate("LedClassApp", "НЕ НАЙДЕНЫ в библиотеке СИДы, названные в группах: %1").arg(missing), csError);
     }
     const TLedData *data = Data();
     if (!data || !GlobalLibrary) {
-        report.Item(QStringLiteral("СИД НЕ НАЙДЕН в библиотеке"), csFatal);
+        report.Item(QCoreApplication::translate("LedClassApp", "СИД НЕ НАЙДЕН в библиотеке"), csFatal);
         return;
     }
-    report.Item(QStringLiteral("СИД НАЙДЕН в библиотеке"), csOk);
+    report.Item(QCoreApplication::translate("LedClassApp", "СИД НАЙДЕН в библиотеке"), csOk);
 
     ReportPictures(report, *data);
     ReportBins(report, *data);

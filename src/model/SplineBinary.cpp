@@ -2,6 +2,7 @@
 
 #include "model/SplineFormats.h"
 
+#include <QCoreApplication>
 #include <QIODevice>
 #include <QtEndian>
 
@@ -35,7 +36,7 @@ QByteArray ReadUpTo(QIODevice &stream, qint64 size)
 
 [[noreturn]] void Corrupt(const QString &what)
 {
-    throw SplineFileFormatException(QStringLiteral("Сплайн повреждён: ") + what + u'!');
+    throw SplineFileFormatException(QCoreApplication::translate("SplineBinary", "Сплайн повреждён: ") + what + u'!');
 }
 
 // The bytes the reader needs next, or a format error when the data ends first.
@@ -43,7 +44,7 @@ QByteArray ReadExactly(QIODevice &stream, qint64 size)
 {
     QByteArray bytes = ReadUpTo(stream, size);
     if (bytes.size() < size)
-        Corrupt(QStringLiteral("данные кончаются раньше, чем объявлено в заголовке"));
+        Corrupt(QCoreApplication::translate("SplineBinary", "данные кончаются раньше, чем объявлено в заголовке"));
     return bytes;
 }
 
@@ -79,14 +80,14 @@ void TSplineBinary::SaveToStream(QIODevice &stream)
             AppendDouble(bytes, v);
     }
     if (stream.write(bytes) != bytes.size())
-        throw SplineException(QStringLiteral("Не удалось записать сплайн: ") + stream.errorString());
+        throw SplineException(QCoreApplication::translate("SplineBinary", "Не удалось записать сплайн: ") + stream.errorString());
 }
 
 void TSplineBinary::LoadFromStream(QIODevice &stream)
 {
     const QByteArray magic = ReadUpTo(stream, MagicSize);
     if (magic != MagicV1 && magic != MagicV2)
-        throw SplineFileFormatException(QStringLiteral("Неизвестный формат сплайна!"));
+        throw SplineFileFormatException(QCoreApplication::translate("SplineBinary", "Неизвестный формат сплайна!"));
     const bool version2 = magic == MagicV2;
 
     const QByteArray header = ReadExactly(stream, (version2 ? HeaderSizeV2 : HeaderSizeV1) - MagicSize);
@@ -96,9 +97,9 @@ void TSplineBinary::LoadFromStream(QIODevice &stream)
     const bool xLog = version2 && header[12] != 0;
     const bool yLog = version2 && header[13] != 0;
     if (!std::isfinite(epsilon))
-        Corrupt(QStringLiteral("недопустимое значение epsilon (%1)").arg(epsilon));
+        Corrupt(QCoreApplication::translate("SplineBinary", "недопустимое значение epsilon (%1)").arg(epsilon));
     if (count < 0 || count > MaxPointCount)
-        Corrupt(QStringLiteral("недопустимое число точек (%1)").arg(count));
+        Corrupt(QCoreApplication::translate("SplineBinary", "недопустимое число точек (%1)").arg(count));
 
     // The coefficients are taken as stored: the curve recomputes them before
     // it uses them. Only X and Y must be numbers the curve can work with.
@@ -114,7 +115,7 @@ void TSplineBinary::LoadFromStream(QIODevice &stream)
             for (size_t f = 0; f < std::size(fields); ++f)
                 *fields[f] = DoubleAt(record + f * sizeof(double));
             if (!std::isfinite(p.X) || !std::isfinite(p.Y))
-                Corrupt(QStringLiteral("недопустимая координата точки %1 (%2; %3)")
+                Corrupt(QCoreApplication::translate("SplineBinary", "недопустимая координата точки %1 (%2; %3)")
                             .arg(points.size() + 1)
                             .arg(p.X)
                             .arg(p.Y));

@@ -1,5 +1,6 @@
 #include "model/SplineFab.h"
 
+#include <QCoreApplication>
 #include <QIODevice>
 #include <QStringList>
 
@@ -92,7 +93,7 @@ std::unique_ptr<TSplineApprox> SplineFabric::LoadFromFile(const QString &fileNam
 {
     return TryClasses([&](TSplineApprox &curve) { curve.LoadFromFile(fileName); }, [] {},
         [&](const QString &names) {
-            return FabricName + QStringLiteral(": не удалось подобрать класс для ") + fileName + QStringLiteral(" из ")
+            return FabricName + QCoreApplication::translate("SplineFab", ": не удалось подобрать класс для ") + fileName + QCoreApplication::translate("SplineFab", " из ")
                 + names;
         });
 }
@@ -102,6 +103,6 @@ std::unique_ptr<TSplineApprox> SplineFabric::LoadFromStream(QIODevice &stream)
     const qint64 start = stream.pos();
     return TryClasses([&](TSplineApprox &curve) { curve.LoadFromStream(stream); }, [&] { stream.seek(start); },
         [](const QString &names) {
-            return FabricName + QStringLiteral(": не удалось подобрать класс для загрузки из потока среди ") + names;
+            return FabricName + QCoreApplication::translate("SplineFab", ": не удалось подобрать класс для загрузки из потока среди ") + names;
         });
 }

@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+#include <QCoreApplication>
+
 void RegisterCurveFormats()
 {
     // Each registration goes to the front: the binary reader, registered
@@ -18,10 +20,10 @@ void CheckCurveWritable(const TSplineApprox &curve)
 {
     if (!std::isfinite(curve.Epsilon()))
         throw SplineException(
-            QStringLiteral("Сплайн нельзя записать: недопустимое значение epsilon (%1)!").arg(curve.Epsilon()));
+            QCoreApplication::translate("SplineFormats", "Сплайн нельзя записать: недопустимое значение epsilon (%1)!").arg(curve.Epsilon()));
     for (int i = 0; i < curve.Count(); ++i)
         if (!std::isfinite(curve.PointX(i)) || !std::isfinite(curve.PointY(i)))
-            throw SplineException(QStringLiteral("Сплайн нельзя записать: недопустимая координата точки %1 (%2; %3)!")
+            throw SplineException(QCoreApplication::translate("SplineFormats", "Сплайн нельзя записать: недопустимая координата точки %1 (%2; %3)!")
                                       .arg(i + 1)
                                       .arg(curve.PointX(i))
                                       .arg(curve.PointY(i)));

@@ -8,6 +8,8 @@
 #include <set>
 #include <vector>
 
+#include <QCoreApplication>
+
 namespace {
 
 // The x values accepted so far, with AddPoint's rule: an x closer than Epsilon
@@ -47,7 +49,7 @@ void SetNumber(TXMLDoc &node, const QString &name, double value)
     double back = 0;
     if (!TryXMLStrToFloat(text, back))
         throw SplineException(
-            QStringLiteral("Сплайн нельзя записать в XML: число %1 вне допустимого диапазона!").arg(text));
+            QCoreApplication::translate("SplineXML", "Сплайн нельзя записать в XML: число %1 вне допустимого диапазона!").arg(text));
     node.SetAttribute(name, text);
 }
 
@@ -76,14 +78,14 @@ void TSplineXML::LoadFromStream(QIODevice &stream)
     // rest is no document at all and needs no parsing.
     const QByteArray bytes = stream.readAll();
     if (bytes.isEmpty())
-        throw SplineFileFormatException(QStringLiteral("Неверный формат!"));
+        throw SplineFileFormatException(QCoreApplication::translate("SplineXML", "Неверный формат!"));
     TXMLDoc doc;
     doc.LoadFromBytes(bytes);
     if (doc.Name.isEmpty())
-        throw SplineFileFormatException(QStringLiteral("Неверный формат!"));
+        throw SplineFileFormatException(QCoreApplication::translate("SplineXML", "Неверный формат!"));
     // The reader lower-cases element names, so "Spline" arrives as "spline".
     if (doc.Name != u"spline")
-        throw SplineFileFormatException(QStringLiteral("Неверный формат XML!"));
+        throw SplineFileFormatException(QCoreApplication::translate("SplineXML", "Неверный формат XML!"));
 
     const double epsilon = doc.GetAttributeF(u"epsylon");
     const bool xLog = doc.GetAttributeB(u"x-log");

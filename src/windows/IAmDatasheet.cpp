@@ -7,6 +7,7 @@
 
 #include <QChart>
 #include <QChartView>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
@@ -47,20 +48,20 @@ TIKnowBetterThanDatasheet::TIKnowBetterThanDatasheet(QWidget *owner)
     : QDialog(owner)
 {
     setObjectName(QStringLiteral("IKnowBetterThanDatasheet"));
-    setWindowTitle(QStringLiteral("Сам себе даташит"));
+    setWindowTitle(QCoreApplication::translate("IAmDatasheet", "Сам себе даташит"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
-    Label1 = new QLabel(QStringLiteral("Базовый поток (при 100%)"), this);
+    Label1 = new QLabel(QCoreApplication::translate("IAmDatasheet", "Базовый поток (при 100%)"), this);
     BasicFlux = new QLineEdit(QStringLiteral("0"), this);
     Label2 = BoldLabel(QStringLiteral("x"), this);
-    Label3 = new QLabel(QStringLiteral("Относительный поток, %"), this);
+    Label3 = new QLabel(QCoreApplication::translate("IAmDatasheet", "Относительный поток, %"), this);
     RelFlux = new QLineEdit(QStringLiteral("100"), this);
     Label4 = BoldLabel(QStringLiteral("x"), this);
-    Label5 = new QLabel(QStringLiteral("Температурный к-т"), this);
+    Label5 = new QLabel(QCoreApplication::translate("IAmDatasheet", "Температурный к-т"), this);
     TempKoeff = new QLineEdit(QStringLiteral("1"), this);
     TempEdit = new QLineEdit(this);
-    TempEdit->setPlaceholderText(QStringLiteral("при t, °C"));
-    TempEdit->setToolTip(QStringLiteral("Температура, °C: к-т по кривой зависимости потока от температуры"));
+    TempEdit->setPlaceholderText(QCoreApplication::translate("IAmDatasheet", "при t, °C"));
+    TempEdit->setToolTip(QCoreApplication::translate("IAmDatasheet", "Температура, °C: к-т по кривой зависимости потока от температуры"));
     Result = BoldLabel(QStringLiteral("= ..."), this);
 
     auto *panel = new QGridLayout;

@@ -4,6 +4,7 @@
 #include "windows/SideWindows.h"
 
 #include <QBoxLayout>
+#include <QCoreApplication>
 #include <QTextCursor>
 #include <QTextEdit>
 
@@ -14,7 +15,7 @@ TLEDCheck::TLEDCheck(TAppLED &led, QWidget *owner)
     , FFollower(this, &TLEDCheck::LEDChanged, led)
 {
     setObjectName(QStringLiteral("LEDCheck"));
-    setWindowTitle(QStringLiteral("Контрольные параметры"));
+    setWindowTitle(QCoreApplication::translate("LedCheckForm", "Контрольные параметры"));
     resize(460, 520);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

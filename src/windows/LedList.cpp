@@ -14,6 +14,7 @@
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QMenu>
 #include <QMessageBox>
 #include <QSaveFile>
@@ -174,7 +175,7 @@ TLedChartForm::TLedChartForm(QWidget *owner)
     : QWidget(owner, Qt::Window)
 {
     setObjectName(QStringLiteral("LedChartForm"));
-    setWindowTitle(QStringLiteral("Сводная таблица параметров светодиодов"));
+    setWindowTitle(QCoreApplication::translate("LedList", "Сводная таблица параметров светодиодов"));
     setFont(QFont(QStringLiteral("Tahoma"), 8));
     resize(852, 432);
 
@@ -189,7 +190,7 @@ TLedChartForm::TLedChartForm(QWidget *owner)
     list->setSpacing(2);
     FilterEdit = new QLineEdit;
     LedTable = new QTableView;
-    Label1 = new QLabel(QStringLiteral("* - указаны значения в базе данных программы; физический минимум равен нулю"));
+    Label1 = new QLabel(QCoreApplication::translate("LedList", "* - указаны значения в базе данных программы; физический минимум равен нулю"));
     Label1->setContentsMargins(10, 0, 0, 0);
     Label1->setForegroundRole(QPalette::PlaceholderText);
     SB = new QStatusBar;
@@ -197,7 +198,7 @@ TLedChartForm::TLedChartForm(QWidget *owner)
     list->addWidget(LedTable, 1);
     list->addWidget(Label1);
     list->addWidget(SB);
-    Pages->addTab(ListSheet, QStringLiteral("Список"));
+    Pages->addTab(ListSheet, QCoreApplication::translate("LedList", "Список"));
 
     FilterSheet = new QWidget;
     auto *filters = new QHBoxLayout(FilterSheet);
@@ -211,7 +212,7 @@ TLedChartForm::TLedChartForm(QWidget *owner)
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({ 185, 852 - 185 });
     filters->addWidget(splitter);
-    Pages->addTab(FilterSheet, QStringLiteral("Фильтр"));
+    Pages->addTab(FilterSheet, QCoreApplication::translate("LedList", "Фильтр"));
 
     FTree->SetRoot(&FRoot);
     FRoot.OnStructureChange.AddListener(this, 0, { this, &TLedChartForm::RootChanged });
@@ -411,9 +412,9 @@ void TLedChartForm::UpdateHover(QPoint pos)
     const QModelIndex index = LedTable->indexAt(pos);
     QString status;
     if (index.isValid() && (index.column() == ColPicture || index.column() == ColName))
-        status = QStringLiteral("ЛКМ = выбор светодиода в основном окне");
+        status = QCoreApplication::translate("LedList", "ЛКМ = выбор светодиода в основном окне");
     else if (OverLink(index, pos))
-        status = QStringLiteral("ЛКМ = переход по ссылке");
+        status = QCoreApplication::translate("LedList", "ЛКМ = переход по ссылке");
     LedTable->viewport()->setCursor(status.isEmpty() ? Qt::ArrowCursor : Qt::PointingHandCursor);
     SB->showMessage(status);
 }
@@ -465,8 +466,8 @@ QString TLedChartForm::ShownRowsCsv() const
 void TLedChartForm::TableMenu(QPoint pos)
 {
     QMenu menu(this);
-    QAction *copy = menu.addAction(QStringLiteral("Копировать таблицу"));
-    QAction *save = menu.addAction(QStringLiteral("Сохранить таблицу в CSV..."));
+    QAction *copy = menu.addAction(QCoreApplication::translate("LedList", "Копировать таблицу"));
+    QAction *save = menu.addAction(QCoreApplication::translate("LedList", "Сохранить таблицу в CSV..."));
     QAction *chosen = menu.exec(LedTable->viewport()->mapToGlobal(pos));
     if (chosen == copy) {
         QApplication::clipboard()->setText(ShownRowsCsv());
@@ -482,7 +483,7 @@ void TLedChartForm::TableMenu(QPoint pos)
         QSaveFile file(fileName);
         const QByteArray data = ShownRowsCsv().toUtf8();
         if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
-            QMessageBox::warning(this, windowTitle(), QStringLiteral("Не удалось сохранить файл %1: %2").arg(fileName, file.errorString()));
+            QMessageBox::warning(this, windowTitle(), QCoreApplication::translate("LedList", "Не удалось сохранить файл %1: %2").arg(fileName, file.errorString()));
     }
 }
 

@@ -6,6 +6,7 @@
 #include "model/LEDClass.h"
 
 #include <QCollator>
+#include <QCoreApplication>
 #include <QHash>
 #include <QProcess>
 
@@ -28,20 +29,20 @@ struct TColumnInfo
 };
 
 const std::array<TColumnInfo, ColumnCount> Columns = {{
-    {"Группа", true, 0, "", 0, false},
-    {"Изображение", true, 0, "", 0, false},
-    {"Название", true, 0, "", 0, false},
-    {"I ном., мА", true, 25, "0", 1, true},
-    {"I min*, мА", false, 25, "0", 1, false},
-    {"I max, мА", true, 25, "0", 1, false},
-    {"P min*, Вт", false, 0.1, "0.0", 0, true},
-    {"P max, Вт", true, 0.1, "0.0", 0, true},
-    {"U min*, В", false, 0.1, "0.0", 0, true},
-    {"U max, В", true, 0.1, "0.0", 0, true},
-    {"Световой поток, макс.", true, 5, "0", 0, true},
-    {"Светоотдача на номинале", true, 1, "0", 0, true},
-    {"Ссылка", true, 0, "", 0, false},
-    {"Тэги", true, 0, "", 0, false},
+    {QT_TRANSLATE_NOOP("LedListModel", "Группа"), true, 0, "", 0, false},
+    {QT_TRANSLATE_NOOP("LedListModel", "Изображение"), true, 0, "", 0, false},
+    {QT_TRANSLATE_NOOP("LedListModel", "Название"), true, 0, "", 0, false},
+    {QT_TRANSLATE_NOOP("LedListModel", "I ном., мА"), true, 25, "0", 1, true},
+    {QT_TRANSLATE_NOOP("LedListModel", "I min*, мА"), false, 25, "0", 1, false},
+    {QT_TRANSLATE_NOOP("LedListModel", "I max, мА"), true, 25, "0", 1, false},
+    {QT_TRANSLATE_NOOP("LedListModel", "P min*, Вт"), false, 0.1, "0.0", 0, true},
+    {QT_TRANSLATE_NOOP("LedListModel", "P max, Вт"), true, 0.1, "0.0", 0, true},
+    {QT_TRANSLATE_NOOP("LedListModel", "U min*, В"), false, 0.1, "0.0", 0, true},
+    {QT_TRANSLATE_NOOP("LedListModel", "U max, В"), true, 0.1, "0.0", 0, true},
+    {QT_TRANSLATE_NOOP("LedListModel", "Световой поток, макс."), true, 5, "0", 0, true},
+    {QT_TRANSLATE_NOOP("LedListModel", "Светоотдача на номинале"), true, 1, "0", 0, true},
+    {QT_TRANSLATE_NOOP("LedListModel", "Ссылка"), true, 0, "", 0, false},
+    {QT_TRANSLATE_NOOP("LedListModel", "Тэги"), true, 0, "", 0, false},
 }};
 
 double Value(const TLedRow &row, int column)
@@ -138,7 +139,7 @@ std::vector<TLedRow> LoadRows(const TQuarvelLibrary &library, TLED &led)
 
 QString ColumnTitle(int column)
 {
-    return QString::fromUtf8(Columns.at(column).Title);
+    return QCoreApplication::translate("LedListModel", Columns.at(column).Title);
 }
 
 bool ShownAtStart(int column)
@@ -175,7 +176,7 @@ QString CellText(const TLedRow &row, int column)
     if (column == ColFlux)
         text += u' ' + row.FluxUnits;
     else if (column == ColEfficacy)
-        text += u' ' + row.FluxUnits + QStringLiteral("/Вт");
+        text += u' ' + row.FluxUnits + QCoreApplication::translate("LedListModel", "/Вт");
     return text;
 }
 
@@ -284,12 +285,12 @@ std::vector<bool> ShownColumnsFromText(const QByteArray &text)
 
 QString ListCaption(int shownRows)
 {
-    return QStringLiteral("Список [%1]").arg(shownRows);
+    return QCoreApplication::translate("LedListModel", "Список [%1]").arg(shownRows);
 }
 
 QString FilterCaption(bool hasConditions)
 {
-    return hasConditions ? QStringLiteral("Фильтр(*)") : QStringLiteral("Фильтр");
+    return hasConditions ? QCoreApplication::translate("LedListModel", "Фильтр(*)") : QCoreApplication::translate("LedListModel", "Фильтр");
 }
 
 TBrowserCall BrowserCall(const QString &command, const QString &link)

@@ -9,6 +9,7 @@
 #include "windows/QVMainFormV2.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -28,7 +29,7 @@ std::optional<QString> DefaultAskText(QWidget *owner, const QString &title, cons
     box.setTextValue(text);
     box.setMinimumWidth(360); // room for the title
     box.setOkButtonText(QStringLiteral("OK"));
-    box.setCancelButtonText(QStringLiteral("Отмена"));
+    box.setCancelButtonText(QCoreApplication::translate("LedSelectFormV2", "Отмена"));
     if (box.exec() != QDialog::Accepted)
         return std::nullopt;
     return box.textValue();
@@ -69,12 +70,12 @@ TLEDSelectorFormV2::TLEDSelectorFormV2(QWidget *owner)
     layout->addWidget(Table);
 
     PopupMenu1 = new QMenu(this);
-    miAdd = PopupMenu1->addAction(QStringLiteral("Добавить"));
-    miAdd->setStatusTip(QStringLiteral("Добавление выбранного в основном окне светодиода"));
+    miAdd = PopupMenu1->addAction(QCoreApplication::translate("LedSelectFormV2", "Добавить"));
+    miAdd->setStatusTip(QCoreApplication::translate("LedSelectFormV2", "Добавление выбранного в основном окне светодиода"));
     miAdd->setToolTip(miAdd->statusTip());
     PopupMenu1->setToolTipsVisible(true);
-    miRename = PopupMenu1->addAction(QStringLiteral("Переименовать"));
-    miDelete = PopupMenu1->addAction(QStringLiteral("Удалить"));
+    miRename = PopupMenu1->addAction(QCoreApplication::translate("LedSelectFormV2", "Переименовать"));
+    miDelete = PopupMenu1->addAction(QCoreApplication::translate("LedSelectFormV2", "Удалить"));
 
     connect(FilterEdit, &QLineEdit::textChanged, this, [this] { BuildView(); });
     connect(FilterEdit, &QLineEdit::returnPressed, this, &TLEDSelectorFormV2::FilterEditReturn);
@@ -186,7 +187,7 @@ void TLEDSelectorFormV2::miAddClick()
     if (!MyLedsList)
         return;
     const std::optional<QString> caption = AskText(
-        QStringLiteral("Сохранение диода"), QStringLiteral("Укажите имя"), ChosenFamily + QLatin1Char(' ') + ChosenBin);
+        QCoreApplication::translate("LedSelectFormV2", "Сохранение диода"), QCoreApplication::translate("LedSelectFormV2", "Укажите имя"), ChosenFamily + QLatin1Char(' ') + ChosenBin);
     if (caption)
         ChangeMyList([&] { MyLedsList->Add(*caption, ChosenFamily, ChosenBin); });
 }
@@ -198,7 +199,7 @@ void TLEDSelectorFormV2::miRenameClick()
         return;
     const QString old = entry->Caption;
     const std::optional<QString> caption
-        = AskText(QStringLiteral("Переименование"), QStringLiteral("Укажите имя"), old);
+        = AskText(QCoreApplication::translate("LedSelectFormV2", "Переименование"), QCoreApplication::translate("LedSelectFormV2", "Укажите имя"), old);
     if (caption && *caption != old)
         ChangeMyList([&] { MyLedsList->Rename(MyLedsList->IdOfCaption(old), *caption); });
 }
@@ -210,6 +211,6 @@ void TLEDSelectorFormV2::miDeleteClick()
         return;
     const QString caption = entry->Caption;
     if (AskYesNo(
-            QStringLiteral("Подтверждение"), QStringLiteral("Действительно удалить ") + caption + QLatin1Char('?')))
+            QCoreApplication::translate("LedSelectFormV2", "Подтверждение"), QCoreApplication::translate("LedSelectFormV2", "Действительно удалить ") + caption + QLatin1Char('?')))
         ChangeMyList([&] { MyLedsList->Delete(MyLedsList->IdOfCaption(caption)); });
 }

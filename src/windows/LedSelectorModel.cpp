@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QCoreApplication>
+
 namespace {
 
 constexpr int ColumnStep = 120;
@@ -31,7 +33,7 @@ TSelectorData LoadSelectorData(const TQuarvelLibrary *library, const TMyLedsCont
     if (myLeds && myLeds->Count() > 0) {
         TSelectorGroup group;
         group.IsMyList = true;
-        group.Caption = QStringLiteral("Мой список");
+        group.Caption = QCoreApplication::translate("LedSelectorModel", "Мой список");
         for (const TMyLedItem &entry : myLeds->Items()) {
             // Entries of LEDs the library lacks stay in the file, unseen.
             if (!library || !library->FindLED(entry.Family))
@@ -239,9 +241,9 @@ QString SelectorItemHint(const TSelectorItem &item)
         led.SetBin(item.Bin.isEmpty() ? led.HighestKnownBin() : item.Bin);
         QString hint = led.FullName();
         if (led.NominalCurrent() > 0)
-            hint += QStringLiteral("\nНоминальный ток: %1 mA").arg(led.NominalCurrent(), 0, 'f', 0);
+            hint += QCoreApplication::translate("LedSelectorModel", "\nНоминальный ток: %1 mA").arg(led.NominalCurrent(), 0, 'f', 0);
         if (!led.BinName().isEmpty())
-            hint += QStringLiteral("\nПоток (бин %1): %2 %3")
+            hint += QCoreApplication::translate("LedSelectorModel", "\nПоток (бин %1): %2 %3")
                         .arg(led.BinName())
                         .arg(led.BinFlux() * 1.0, 0, 'f', 1)
                         .arg(led.Units());

@@ -2,6 +2,7 @@
 
 #include "platform/CodePages.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -35,7 +36,7 @@ QByteArray Encoded(const QString &text, const QString &what)
     const QByteArray bytes = Platform::ToWin1251(text);
     if (Platform::FromWin1251(bytes) != text)
         throw Exception(what + QStringLiteral(" \"") + text
-            + QStringLiteral("\" содержит знаки, которые нельзя сохранить в списке."));
+            + QCoreApplication::translate("MyLedsContainer", "\" содержит знаки, которые нельзя сохранить в списке."));
     return bytes;
 }
 
@@ -43,8 +44,8 @@ QByteArray Caption8(const QString &caption)
 {
     const QString trimmed = caption.trimmed();
     if (trimmed.isEmpty())
-        throw Exception(QStringLiteral("Укажите имя элемента."));
-    return Encoded(trimmed, QStringLiteral("Подпись"));
+        throw Exception(QCoreApplication::translate("MyLedsContainer", "Укажите имя элемента."));
+    return Encoded(trimmed, QCoreApplication::translate("MyLedsContainer", "Подпись"));
 }
 
 // The key of the entry with that caption in the file's text, other than except.
@@ -68,7 +69,7 @@ qint32 NewIdOf(const TIniText &text)
     return greatest + 1;
 }
 
-const QString DuplicateMessage = QStringLiteral("Элемент с такой подписью уже существует!");
+QString DuplicateMessage() { return QCoreApplication::translate("MyLedsContainer", "Элемент с такой подписью уже существует!"); }
 
 void AddTo(TIniText &text, const QByteArray &caption, const QByteArray &family, const QByteArray &bin)
 {
@@ -153,10 +154,10 @@ qint32 TMyLedsContainer::NewId() const
 void TMyLedsContainer::Add(const QString &caption, const QString &family, const QString &bin)
 {
     const QByteArray caption8 = Caption8(caption);
-    const QByteArray family8 = Encoded(family, QStringLiteral("Название"));
-    const QByteArray bin8 = Encoded(bin, QStringLiteral("Бин"));
+    const QByteArray family8 = Encoded(family, QCoreApplication::translate("MyLedsContainer", "Название"));
+    const QByteArray bin8 = Encoded(bin, QCoreApplication::translate("MyLedsContainer", "Бин"));
     if (IdOfCaption(Platform::FromWin1251(caption8)) >= 0)
-        throw Exception(DuplicateMessage);
+        throw Exception(DuplicateMessage());
     bool duplicate = false;
     Guard(FileName(), [&] {
         FIni.Update([&](TIniText &text) {
@@ -171,7 +172,7 @@ void TMyLedsContainer::Add(const QString &caption, const QString &family, const 
     });
     Reload();
     if (duplicate)
-        throw Exception(DuplicateMessage);
+        throw Exception(DuplicateMessage());
 }
 
 void TMyLedsContainer::Rename(qint32 id, const QString &caption)
@@ -194,7 +195,7 @@ void TMyLedsContainer::Rename(qint32 id, const QString &caption)
     });
     Reload();
     if (duplicate)
-        throw Exception(DuplicateMessage);
+        throw Exception(DuplicateMessage());
 }
 
 void TMyLedsContainer::Delete(qint32 id)
@@ -255,16 +256,16 @@ QString OpenMyLedsList(const QString &newPath, const QString &oldPath)
         if (!existed && QFileInfo::exists(oldPath)) {
             const QStringList skipped = MyLedsList->ImportOldList(oldPath);
             if (!skipped.isEmpty())
-                notes << QStringLiteral("Из файла %1 не перенесены элементы с повторяющимися или пустыми подписями: %2")
+                notes << QCoreApplication::translate("MyLedsContainer", "Из файла %1 не перенесены элементы с повторяющимися или пустыми подписями: %2")
                              .arg(oldPath, skipped.join(QStringLiteral(", ")));
         }
         if (!MyLedsList->SkippedKeys().isEmpty())
-            notes << QStringLiteral("В файле %1 пропущены записи с неверными номерами: %2")
+            notes << QCoreApplication::translate("MyLedsContainer", "В файле %1 пропущены записи с неверными номерами: %2")
                          .arg(newPath, MyLedsList->SkippedKeys().join(QStringLiteral(", ")));
     } catch (const Exception &error) {
-        notes << QStringLiteral("Личный список светодиодов не открыт: ") + error.Message();
+        notes << QCoreApplication::translate("MyLedsContainer", "Личный список светодиодов не открыт: ") + error.Message();
     } catch (const Platform::EIniFileError &error) {
-        notes << QStringLiteral("Личный список светодиодов не открыт: ") + error.Message();
+        notes << QCoreApplication::translate("MyLedsContainer", "Личный список светодиодов не открыт: ") + error.Message();
     }
     return notes.join(QLatin1Char('\n'));
 }

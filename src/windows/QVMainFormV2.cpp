@@ -42,6 +42,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -104,8 +105,8 @@ bool DataFileDamaged(const QString &openError)
 // The question says which, since the user has just read why it was refused.
 QString DataFileQuestion(bool damaged)
 {
-    return (damaged ? QStringLiteral("Файл данных повреждён.") : QStringLiteral("Файл данных не обнаружен."))
-        + QStringLiteral(" Рекомендуется выполнить обновление или переустановить программу.\n"
+    return (damaged ? QCoreApplication::translate("QVMainFormV2", "Файл данных повреждён.") : QCoreApplication::translate("QVMainFormV2", "Файл данных не обнаружен."))
+        + QCoreApplication::translate("QVMainFormV2", " Рекомендуется выполнить обновление или переустановить программу.\n"
                          "Большинство функций программы при отсутствии файла данных будет заблокировано.");
 }
 
@@ -146,9 +147,9 @@ bool DefaultAskYesNo(QWidget *owner, const QString &title, const QString &text)
     // The answers in the interface's language, whatever translations Qt has.
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, owner);
     new TCentredOnOwner(&box, owner);
-    QPushButton *yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
+    QPushButton *yes = box.addButton(QCoreApplication::translate("QVMainFormV2", "Да"), QMessageBox::YesRole);
     box.setDefaultButton(yes);
-    box.setEscapeButton(box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole));
+    box.setEscapeButton(box.addButton(QCoreApplication::translate("QVMainFormV2", "Нет"), QMessageBox::NoRole));
     box.exec();
     return box.clickedButton() == yes;
 }
@@ -241,56 +242,56 @@ void TQuarvelForm::CreateComponents()
     resultFont.setBold(true);
     resultFont.setPointSizeF(resultFont.pointSizeF() * 1.6);
     lblMainResult->setFont(resultFont);
-    lblMainResult->setToolTip(QStringLiteral("Световой поток"));
+    lblMainResult->setToolTip(QCoreApplication::translate("QVMainFormV2", "Световой поток"));
 
     lblSecondResult = new QLabel(FCanvas);
     lblSecondResult->setGeometry(SecondResultRect);
     lblSecondResult->setAlignment(Qt::AlignCenter);
-    lblSecondResult->setToolTip(QStringLiteral("Потребляемая мощность и эффективность (если применимо)"));
+    lblSecondResult->setToolTip(QCoreApplication::translate("QVMainFormV2", "Потребляемая мощность и эффективность (если применимо)"));
 
     AutoUpdateBtn = new TSpeedButton(FCanvas);
     AutoUpdateBtn->setGeometry(AutoUpdateRect);
     AutoUpdateBtn->setIcon(ProgramIcon());
-    AutoUpdateBtn->setToolTip(QStringLiteral("Обновить..."));
+    AutoUpdateBtn->setToolTip(QCoreApplication::translate("QVMainFormV2", "Обновить..."));
     AutoUpdateBtn->hide();
 
-    LedFamilyLabel = new TClickLabel(QStringLiteral("Выбор светодиода"), FCanvas);
+    LedFamilyLabel = new TClickLabel(QCoreApplication::translate("QVMainFormV2", "Выбор светодиода"), FCanvas);
     LedFamilyLabel->SetLinkStyle();
-    LedFamilyLabel->setToolTip(QStringLiteral("Выбрать тип светодиода"));
+    LedFamilyLabel->setToolTip(QCoreApplication::translate("QVMainFormV2", "Выбрать тип светодиода"));
     connect(LedFamilyLabel, &TClickLabel::clicked, this, &TQuarvelForm::ChooseLEDClick);
 
-    LedBinLabel = new TClickLabel(QStringLiteral("Выбор яркостного бина"), FCanvas);
+    LedBinLabel = new TClickLabel(QCoreApplication::translate("QVMainFormV2", "Выбор яркостного бина"), FCanvas);
     LedBinLabel->SetLinkStyle();
-    LedBinLabel->setToolTip(QStringLiteral("Выбрать яркостный бин"));
+    LedBinLabel->setToolTip(QCoreApplication::translate("QVMainFormV2", "Выбрать яркостный бин"));
     connect(LedBinLabel, &TClickLabel::clicked, this, &TQuarvelForm::LedBinLabelClick);
 
     LedBinCombo = new TDropDownList(FCanvas);
     LedBinCombo->setGeometry(BinComboRect);
-    LedBinCombo->setToolTip(QStringLiteral("Выбор яркостного бина"));
+    LedBinCombo->setToolTip(QCoreApplication::translate("QVMainFormV2", "Выбор яркостного бина"));
     LedBinCombo->hide();
     connect(LedBinCombo, &TDropDownList::dropDown, this, &TQuarvelForm::LedBinComboDropDown);
     connect(LedBinCombo, &TDropDownList::closeUp, this, &TQuarvelForm::LedBinComboCloseUp);
 
     frmCurrent = new TfrmValue(FCanvas);
     frmCurrent->move(CurrentFramePos);
-    frmCurrent->setToolTip(QStringLiteral("Ток"));
+    frmCurrent->setToolTip(QCoreApplication::translate("QVMainFormV2", "Ток"));
     frmCurrent->SetIcon(TValueIcon::Current);
 
     btnCalcIbyU = new TSpeedButton(FCanvas);
     btnCalcIbyU->setGeometry(CalcIbyURect);
     btnCalcIbyU->setText(QStringLiteral("=f(U)"));
-    btnCalcIbyU->setToolTip(QStringLiteral("Задать ток как функцию от падения напряжения"));
+    btnCalcIbyU->setToolTip(QCoreApplication::translate("QVMainFormV2", "Задать ток как функцию от падения напряжения"));
     btnCalcIbyU->OnClickList.AddHandler(this, 0, { this, &TQuarvelForm::btnCalcIbyUClick });
 
     cbUseTemp = new QCheckBox(FCanvas);
     cbUseTemp->move(UseTempPos);
     cbUseTemp->adjustSize();
-    cbUseTemp->setToolTip(QStringLiteral("Использовать температурные поправки при расчете"));
+    cbUseTemp->setToolTip(QCoreApplication::translate("QVMainFormV2", "Использовать температурные поправки при расчете"));
     connect(cbUseTemp, &QCheckBox::clicked, this, &TQuarvelForm::cbUseTempClick);
 
     frmTemp = new TfrmValue(FCanvas);
     frmTemp->move(TempFramePos);
-    frmTemp->setToolTip(QStringLiteral("Температура"));
+    frmTemp->setToolTip(QCoreApplication::translate("QVMainFormV2", "Температура"));
     frmTemp->SetIcon(TValueIcon::Temperature);
 
     TagsPanel = new QFrame(central);
@@ -301,7 +302,7 @@ void TQuarvelForm::CreateComponents()
     tagsRow->setContentsMargins(3, 0, 0, 0);
     tagsRow->setSpacing(0);
     FastSearchPrompt = new TClickLabel(QStringLiteral(">"), TagsPanel);
-    FastSearchPrompt->setToolTip(QStringLiteral("Показать быстрый поиск"));
+    FastSearchPrompt->setToolTip(QCoreApplication::translate("QVMainFormV2", "Показать быстрый поиск"));
     FastSearchPrompt->setCursor(Qt::PointingHandCursor);
     connect(FastSearchPrompt, &TClickLabel::clicked, this, &TQuarvelForm::ToggleFastSearch);
     tagsRow->addWidget(FastSearchPrompt);
@@ -310,7 +311,7 @@ void TQuarvelForm::CreateComponents()
 
     editFastSearch = new QLineEdit(central);
     editFastSearch->setFixedWidth(CanvasWidth);
-    editFastSearch->setToolTip(QStringLiteral("Быстрый поиск"));
+    editFastSearch->setToolTip(QCoreApplication::translate("QVMainFormV2", "Быстрый поиск"));
     editFastSearch->setAutoFillBackground(true);
     editFastSearch->installEventFilter(this);
     editFastSearch->hide();
@@ -335,29 +336,29 @@ void TQuarvelForm::CreateComponents()
 void TQuarvelForm::CreateMenu()
 {
     QMenuBar *bar = menuBar();
-    mnuGraphs = bar->addMenu(QStringLiteral("Графики"));
-    mnuSelectedLedGraphs = mnuGraphs->addAction(QStringLiteral("Для выбранного диода"));
-    mnuComparisonGraphs = mnuGraphs->addAction(QStringLiteral("Сравнительный"));
-    miRatings = mnuGraphs->addMenu(QStringLiteral("Рейтинги"));
+    mnuGraphs = bar->addMenu(QCoreApplication::translate("QVMainFormV2", "Графики"));
+    mnuSelectedLedGraphs = mnuGraphs->addAction(QCoreApplication::translate("QVMainFormV2", "Для выбранного диода"));
+    mnuComparisonGraphs = mnuGraphs->addAction(QCoreApplication::translate("QVMainFormV2", "Сравнительный"));
+    miRatings = mnuGraphs->addMenu(QCoreApplication::translate("QVMainFormV2", "Рейтинги"));
 
     // The rating items are kept in a menu of their own and moved under "Рейтинги".
     PopupRatings = new QMenu(this);
-    miByFlux = PopupRatings->addAction(QStringLiteral("Рейтинг по световому потоку"));
-    miFluxVSPower = PopupRatings->addAction(QStringLiteral("Световой поток и мощность"));
-    miByEff = PopupRatings->addAction(QStringLiteral("Эффективность на максимуме"));
+    miByFlux = PopupRatings->addAction(QCoreApplication::translate("QVMainFormV2", "Рейтинг по световому потоку"));
+    miFluxVSPower = PopupRatings->addAction(QCoreApplication::translate("QVMainFormV2", "Световой поток и мощность"));
+    miByEff = PopupRatings->addAction(QCoreApplication::translate("QVMainFormV2", "Эффективность на максимуме"));
 
-    mnuExtra = bar->addMenu(QStringLiteral("Функции"));
-    mnuSummator = mnuExtra->addAction(QStringLiteral("Сумматор"));
-    mnuLedSummary = mnuExtra->addAction(QStringLiteral("Сводка по диоду"));
-    mnuLEDCheck = mnuExtra->addAction(QStringLiteral("Контроль характеристик СИД"));
-    mnuLedList = mnuExtra->addAction(QStringLiteral("Список светодиодов"));
-    mnuIAmDatasheet = mnuExtra->addAction(QStringLiteral("\"Сам себе даташит\""));
-    mnuSplineEditor = mnuExtra->addAction(QStringLiteral("Редактор кривых"));
+    mnuExtra = bar->addMenu(QCoreApplication::translate("QVMainFormV2", "Функции"));
+    mnuSummator = mnuExtra->addAction(QCoreApplication::translate("QVMainFormV2", "Сумматор"));
+    mnuLedSummary = mnuExtra->addAction(QCoreApplication::translate("QVMainFormV2", "Сводка по диоду"));
+    mnuLEDCheck = mnuExtra->addAction(QCoreApplication::translate("QVMainFormV2", "Контроль характеристик СИД"));
+    mnuLedList = mnuExtra->addAction(QCoreApplication::translate("QVMainFormV2", "Список светодиодов"));
+    mnuIAmDatasheet = mnuExtra->addAction(QCoreApplication::translate("QVMainFormV2", "\"Сам себе даташит\""));
+    mnuSplineEditor = mnuExtra->addAction(QCoreApplication::translate("QVMainFormV2", "Редактор кривых"));
 
-    mnuSoftware = bar->addMenu(QStringLiteral("Программа"));
-    mnuSettings = mnuSoftware->addAction(QStringLiteral("Настройки"));
-    mnuUpdate = mnuSoftware->addAction(QStringLiteral("Обновить..."));
-    mnuAbout = mnuSoftware->addAction(QStringLiteral("О программе..."));
+    mnuSoftware = bar->addMenu(QCoreApplication::translate("QVMainFormV2", "Программа"));
+    mnuSettings = mnuSoftware->addAction(QCoreApplication::translate("QVMainFormV2", "Настройки"));
+    mnuUpdate = mnuSoftware->addAction(QCoreApplication::translate("QVMainFormV2", "Обновить..."));
+    mnuAbout = mnuSoftware->addAction(QCoreApplication::translate("QVMainFormV2", "О программе..."));
 
     // The items of windows that do not exist in this build stay inert.
     connect(mnuSettings, &QAction::triggered, this, [this] {
@@ -419,7 +420,7 @@ void TQuarvelForm::FormCreate()
     // is worth telling about.
     FMainLED = std::make_unique<TAppLED>(QString(), TLED::TDataFile::Optional);
     if (DataFileDamaged(FMainLED->OpenError()))
-        ShowUserMessage(QStringLiteral("Ошибка чтения файла данных: ") + FMainLED->OpenError());
+        ShowUserMessage(QCoreApplication::translate("QVMainFormV2", "Ошибка чтения файла данных: ") + FMainLED->OpenError());
     // The personal LED list; an older list file is imported once.
     if (MyApp && MyApp->Files) {
         const QString note = OpenMyLedsList(MyApp->Files->ExeOrDocumentsFile(QStringLiteral("Quarvel_MyLedsV2.dat")),
@@ -550,8 +551,8 @@ void TQuarvelForm::RefreshAfterLEDChange()
         const QString fullName = led.FullName();
         LedFamilyLabel->setText(LedFamilyLabel->fontMetrics().elidedText(fullName, Qt::ElideRight, LabelMaxWidth));
         LedFamilyLabel->setToolTip(fullName == LedFamilyLabel->text()
-                ? QStringLiteral("Выбрать тип светодиода")
-                : fullName + QStringLiteral("\nВыбрать тип светодиода"));
+                ? QCoreApplication::translate("QVMainFormV2", "Выбрать тип светодиода")
+                : fullName + QCoreApplication::translate("QVMainFormV2", "\nВыбрать тип светодиода"));
         QStringList bins;
         led.GetBins(bins);
         if (!FShownBin.isEmpty() && bins.contains(FShownBin, Qt::CaseInsensitive))
@@ -559,8 +560,8 @@ void TQuarvelForm::RefreshAfterLEDChange()
         else
             FShownBin.clear();
     } else {
-        LedFamilyLabel->setText(QStringLiteral("Выбор светодиода"));
-        LedFamilyLabel->setToolTip(QStringLiteral("Выбрать тип светодиода"));
+        LedFamilyLabel->setText(QCoreApplication::translate("QVMainFormV2", "Выбор светодиода"));
+        LedFamilyLabel->setToolTip(QCoreApplication::translate("QVMainFormV2", "Выбрать тип светодиода"));
     }
     LedFamilyLabel->adjustSize();
     LedFamilyLabel->move((CanvasWidth - LedFamilyLabel->width()) / 2, FamilyLabelTop);
@@ -578,7 +579,7 @@ void TQuarvelForm::SetBinLabel(const QString &binName)
 {
     FShownBin = binName;
     // A found LED without a bin keeps a caption to click on.
-    LedBinLabel->setText(binName.isEmpty() ? QStringLiteral("Выбор яркостного бина") : binName);
+    LedBinLabel->setText(binName.isEmpty() ? QCoreApplication::translate("QVMainFormV2", "Выбор яркостного бина") : binName);
     LedBinLabel->adjustSize();
     LedBinLabel->move((CanvasWidth - LedBinLabel->width()) / 2, BinLabelTop);
     LedBinLabel->resize(LedBinLabel->width(), LabelHeight);
@@ -865,7 +866,7 @@ void TQuarvelForm::FormShow()
     TSettings &settings = *MyApp->Settings;
     if (settings.ReadBool("Misc", "FirstRun", true)) {
         const bool check
-            = AskYesNo(QStringLiteral("Проверка обновлений"), QStringLiteral("Проверять обновления автоматически?"));
+            = AskYesNo(QCoreApplication::translate("QVMainFormV2", "Проверка обновлений"), QCoreApplication::translate("QVMainFormV2", "Проверять обновления автоматически?"));
         settings.WriteBool("Misc", "UpdateAutoCheck", check);
         if (SettingsForm)
             SettingsForm->UpdateAutoCheck = check;
@@ -908,7 +909,7 @@ void TQuarvelForm::AskForDataFile()
 {
     FAskingForData = true;
     const bool update
-        = AskYesNo(QStringLiteral("Запрос"), DataFileQuestion(DataFileDamaged(FMainLED->OpenError())));
+        = AskYesNo(QCoreApplication::translate("QVMainFormV2", "Запрос"), DataFileQuestion(DataFileDamaged(FMainLED->OpenError())));
     FAskingForData = false;
     FSkipActivation = !isActiveWindow();
     if (update)

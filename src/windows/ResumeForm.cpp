@@ -11,6 +11,7 @@
 #include "windows/SummaryCard.h"
 
 #include <QBoxLayout>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -71,7 +72,7 @@ QStringList WrapWithEllipsis(const QString &text, const QFontMetrics &metrics, i
 TLEDSummary::TLEDSummary(TAppLED &led, QWidget *owner)
     : QWidget(owner, Qt::Window)
     , AskSaveName([this](const QString &proposed) {
-        QFileDialog dialog(this, QStringLiteral("Сохранить"), proposed, DialogFilter(QString::fromLatin1(SaveFilter)));
+        QFileDialog dialog(this, QCoreApplication::translate("ResumeForm", "Сохранить"), proposed, DialogFilter(QString::fromLatin1(SaveFilter)));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDefaultSuffix(QStringLiteral("png"));
         dialog.selectFile(proposed);
@@ -85,13 +86,13 @@ TLEDSummary::TLEDSummary(TAppLED &led, QWidget *owner)
     , FFollower(this, &TLEDSummary::LEDChanged, led)
 {
     setObjectName(QStringLiteral("LEDSummary"));
-    setWindowTitle(QStringLiteral("Сводная информация"));
+    setWindowTitle(QCoreApplication::translate("ResumeForm", "Сводная информация"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 4);
     Img = new QLabel(this);
     Img->setFixedSize(CardWidth, CardHeight);
     layout->addWidget(Img);
-    SaveSummary = new QPushButton(QStringLiteral("Сохранить"), this);
+    SaveSummary = new QPushButton(QCoreApplication::translate("ResumeForm", "Сохранить"), this);
     layout->addWidget(SaveSummary, 0, Qt::AlignHCenter);
     // Fixed before the window is placed, so that the placement sees its final size.
     setFixedSize(sizeHint());
@@ -256,13 +257,13 @@ bool TLEDSummary::SaveCard(const QString &fileName)
 {
     try {
         if (ImageFormatByExtension(fileName) == ifUnknown)
-            throw Exception(QStringLiteral("Формат файла \"%1\" не поддерживается: сохраните в PNG, JPEG или BMP.")
+            throw Exception(QCoreApplication::translate("ResumeForm", "Формат файла \"%1\" не поддерживается: сохраните в PNG, JPEG или BMP.")
                                 .arg(QFileInfo(fileName).fileName()));
         SaveBitmapToFile(FCard, fileName);
         return true;
     } catch (const std::exception &e) {
         if (ShowError)
-            ShowError(QStringLiteral("Сводка не сохранена.\n") + QString::fromUtf8(e.what()));
+            ShowError(QCoreApplication::translate("ResumeForm", "Сводка не сохранена.\n") + QString::fromUtf8(e.what()));
         return false;
     }
 }

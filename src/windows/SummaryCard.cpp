@@ -3,6 +3,7 @@
 #include "app/FloatFormat.h"
 #include "model/LEDClass.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 #include <algorithm>
@@ -42,9 +43,9 @@ void VoltageAtTemperature(
     led.Temp = float(temp);
     card.Number(label, temp, mark);
     if (mark == cmNone)
-        card.Number(QStringLiteral("коэффициент"), led.Voltage(nominal) / v0);
+        card.Number(QCoreApplication::translate("SummaryCard", "коэффициент"), led.Voltage(nominal) / v0);
     else
-        card.Row(QStringLiteral("коэффициент"), QStringLiteral("?"), mark);
+        card.Row(QCoreApplication::translate("SummaryCard", "коэффициент"), QStringLiteral("?"), mark);
     card.Gap();
 }
 
@@ -94,13 +95,13 @@ QList<TCardItem> SummaryCardItems(TLED &led, QChar decimalSeparator)
     TCardBuilder card(decimalSeparator);
     const double in = std::round(led.NominalCurrent());
 
-    card.Section(QStringLiteral("Световой поток"));
+    card.Section(QCoreApplication::translate("SummaryCard", "Световой поток"));
     QStringList bins;
     led.GetBins(bins);
     if (bins.isEmpty()) {
-        card.Row(QStringLiteral("биновка"), QStringLiteral("отсутствует"), cmBad);
+        card.Row(QCoreApplication::translate("SummaryCard", "биновка"), QCoreApplication::translate("SummaryCard", "отсутствует"), cmBad);
     } else if (!(in > 0)) {
-        card.Row(QStringLiteral("номинал, мА"), Unknown, cmBad);
+        card.Row(QCoreApplication::translate("SummaryCard", "номинал, мА"), Unknown, cmBad);
     } else {
         for (const QString &bin : { led.LowestKnownBin(), led.HighestKnownBin() }) {
             led.SetBin(bin);
@@ -112,60 +113,60 @@ QList<TCardItem> SummaryCardItems(TLED &led, QChar decimalSeparator)
         }
     }
 
-    card.Section(QStringLiteral("Ток"));
-    card.Number(QStringLiteral("минимум, А"), std::round(led.MinCurrent()) / 1000);
+    card.Section(QCoreApplication::translate("SummaryCard", "Ток"));
+    card.Number(QCoreApplication::translate("SummaryCard", "минимум, А"), std::round(led.MinCurrent()) / 1000);
     if (in > 0)
-        card.Number(QStringLiteral("номинал, А"), in / 1000);
+        card.Number(QCoreApplication::translate("SummaryCard", "номинал, А"), in / 1000);
     else
-        card.Row(QStringLiteral("номинал"), Unknown, cmBad);
+        card.Row(QCoreApplication::translate("SummaryCard", "номинал"), Unknown, cmBad);
     const double maxCurrent = std::round(led.MaxCurrent());
     if (maxCurrent > 0)
-        card.Number(QStringLiteral("максимум, А"), maxCurrent / 1000);
+        card.Number(QCoreApplication::translate("SummaryCard", "максимум, А"), maxCurrent / 1000);
     else
-        card.Row(QStringLiteral("максимум"), Unknown, cmBad);
+        card.Row(QCoreApplication::translate("SummaryCard", "максимум"), Unknown, cmBad);
 
-    card.Section(QStringLiteral("Напряжение"));
+    card.Section(QCoreApplication::translate("SummaryCard", "Напряжение"));
     const double minVoltage = led.MinVoltage();
     if (minVoltage > 2)
-        card.Number(QStringLiteral("минимум, В"), minVoltage);
+        card.Number(QCoreApplication::translate("SummaryCard", "минимум, В"), minVoltage);
     else
-        card.Number(QStringLiteral("минимум"), minVoltage, cmDoubt);
+        card.Number(QCoreApplication::translate("SummaryCard", "минимум"), minVoltage, cmDoubt);
     const double nominal = led.NominalCurrent();
     const double nominalVoltage = led.Voltage(nominal);
     if (nominalVoltage > minVoltage)
-        card.Number(QStringLiteral("номинал, В"), nominalVoltage);
+        card.Number(QCoreApplication::translate("SummaryCard", "номинал, В"), nominalVoltage);
     else
-        card.Row(QStringLiteral("номинал"), Unknown, cmDoubt);
+        card.Row(QCoreApplication::translate("SummaryCard", "номинал"), Unknown, cmDoubt);
     const double maxVoltage = led.MaxVoltage();
     if (maxVoltage > minVoltage + 0.1)
-        card.Number(QStringLiteral("максимум, В"), maxVoltage);
+        card.Number(QCoreApplication::translate("SummaryCard", "максимум, В"), maxVoltage);
     else
-        card.Row(QStringLiteral("максимум"), Unknown, cmBad);
+        card.Row(QCoreApplication::translate("SummaryCard", "максимум"), Unknown, cmBad);
 
-    card.Section(QStringLiteral("Температурная зависимость потока"));
+    card.Section(QCoreApplication::translate("SummaryCard", "Температурная зависимость потока"));
     if (led.BinningTemp().isEmpty())
-        card.Row(QStringLiteral("Номинал"), Unknown, cmBad);
+        card.Row(QCoreApplication::translate("SummaryCard", "Номинал"), Unknown, cmBad);
     else
-        card.Row(QStringLiteral("Номинал"), led.BinningTemp());
-    card.Number(QStringLiteral("определена от, C"), led.MinTemp());
+        card.Row(QCoreApplication::translate("SummaryCard", "Номинал"), led.BinningTemp());
+    card.Number(QCoreApplication::translate("SummaryCard", "определена от, C"), led.MinTemp());
     if (led.MaxTemp() > 0)
-        card.Number(QStringLiteral("определена до, C"), led.MaxTemp());
+        card.Number(QCoreApplication::translate("SummaryCard", "определена до, C"), led.MaxTemp());
     else
-        card.Row(QStringLiteral("определена до"), Unknown, cmBad);
+        card.Row(QCoreApplication::translate("SummaryCard", "определена до"), Unknown, cmBad);
 
-    card.Section(QStringLiteral("Температурная зависимость ВАХ"));
-    card.Number(QStringLiteral("Номинал, C"), led.VoltageRefTemp());
+    card.Section(QCoreApplication::translate("SummaryCard", "Температурная зависимость ВАХ"));
+    card.Number(QCoreApplication::translate("SummaryCard", "Номинал, C"), led.VoltageRefTemp());
     card.Gap();
     led.SetUseTemp(false);
     const double v0 = led.Voltage(nominal);
     const TCardMark mark = v0 != 0 && led.HasVTDependency() ? cmNone : cmDoubt;
-    VoltageAtTemperature(card, led, led.MinTempVT(), QStringLiteral("определена от, C"), nominal, v0, mark);
-    VoltageAtTemperature(card, led, led.MaxTempVT(), QStringLiteral("определена до, C"), nominal, v0, mark);
+    VoltageAtTemperature(card, led, led.MinTempVT(), QCoreApplication::translate("SummaryCard", "определена от, C"), nominal, v0, mark);
+    VoltageAtTemperature(card, led, led.MaxTempVT(), QCoreApplication::translate("SummaryCard", "определена до, C"), nominal, v0, mark);
     led.SetUseTemp(false);
 
-    card.Section(QStringLiteral("Распределение света"));
+    card.Section(QCoreApplication::translate("SummaryCard", "Распределение света"));
     card.Row(
-        QStringLiteral("опционально"), led.HasAngleCurve() ? QStringLiteral("известно") : QStringLiteral("неизвестно"));
+        QCoreApplication::translate("SummaryCard", "опционально"), led.HasAngleCurve() ? QCoreApplication::translate("SummaryCard", "известно") : QCoreApplication::translate("SummaryCard", "неизвестно"));
     return card.Take();
 }
 

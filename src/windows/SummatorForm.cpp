@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -22,7 +23,7 @@ TFormSummator::TFormSummator(TQuarvelForm &mainForm, TAppLED &led, QWidget *owne
     , FFollower(this, &TFormSummator::LEDChanged, led)
 {
     setObjectName(QStringLiteral("FormSummator"));
-    setWindowTitle(QStringLiteral("Сумматор"));
+    setWindowTitle(QCoreApplication::translate("SummatorForm", "Сумматор"));
     resize(300, 300);
 
     auto *layout = new QVBoxLayout(this);
@@ -41,9 +42,9 @@ TFormSummator::TFormSummator(TQuarvelForm &mainForm, TAppLED &led, QWidget *owne
     layout->addWidget(SumList, 1);
 
     auto *targetRow = new QHBoxLayout;
-    auto *targetLabel = new QLabel(QStringLiteral("Цель:"), this);
+    auto *targetLabel = new QLabel(QCoreApplication::translate("SummatorForm", "Цель:"), this);
     TargetEdit = new QLineEdit(this);
-    TargetEdit->setToolTip(QStringLiteral("Световой поток, которого нужно достичь"));
+    TargetEdit->setToolTip(QCoreApplication::translate("SummatorForm", "Световой поток, которого нужно достичь"));
     TargetEdit->setMaximumWidth(70);
     TargetResult = new QLabel(this);
     targetRow->addWidget(targetLabel);
@@ -51,14 +52,14 @@ TFormSummator::TFormSummator(TQuarvelForm &mainForm, TAppLED &led, QWidget *owne
     targetRow->addWidget(TargetResult, 1);
     layout->addLayout(targetRow);
 
-    SumAddBtn = new QPushButton(QStringLiteral("Добавить"), this);
-    SumAddBtn->setToolTip(QStringLiteral("Добавить к общей сумме выбранный светодиод с выбранными параметрами"));
+    SumAddBtn = new QPushButton(QCoreApplication::translate("SummatorForm", "Добавить"), this);
+    SumAddBtn->setToolTip(QCoreApplication::translate("SummatorForm", "Добавить к общей сумме выбранный светодиод с выбранными параметрами"));
     layout->addWidget(SumAddBtn);
-    SumCopyBtn = new QPushButton(QStringLiteral("Копировать"), this);
-    SumCopyBtn->setToolTip(QStringLiteral("Скопировать список и сумму в буфер обмена"));
+    SumCopyBtn = new QPushButton(QCoreApplication::translate("SummatorForm", "Копировать"), this);
+    SumCopyBtn->setToolTip(QCoreApplication::translate("SummatorForm", "Скопировать список и сумму в буфер обмена"));
     layout->addWidget(SumCopyBtn);
-    SumClearBtn = new QPushButton(QStringLiteral("Сбросить"), this);
-    SumClearBtn->setToolTip(QStringLiteral("Сбросить сумму и начать с нуля"));
+    SumClearBtn = new QPushButton(QCoreApplication::translate("SummatorForm", "Сбросить"), this);
+    SumClearBtn->setToolTip(QCoreApplication::translate("SummatorForm", "Сбросить сумму и начать с нуля"));
     layout->addWidget(SumClearBtn);
 
     connect(SumAddBtn, &QPushButton::clicked, this, &TFormSummator::SumAddBtnClick);

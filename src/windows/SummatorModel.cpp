@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QCoreApplication>
+
 QString WorkingPointText(
     const QString &ledName, const QString &binName, double current, bool tempInUse, double temp, QChar decimalSeparator)
 {
@@ -19,7 +21,7 @@ TAddButtonState AddButtonState(bool inputsReady, bool calculable, const QString 
 {
     if (inputsReady && calculable)
         return { true, workingPoint };
-    return { false, QStringLiteral("Добавить") };
+    return { false, QCoreApplication::translate("SummatorModel", "Добавить") };
 }
 
 TSummatorModel::TSummatorModel(QChar decimalSeparator)
@@ -90,10 +92,10 @@ QString TSummatorModel::TargetText(double target, double flux, const QString &un
     const int more = MoreToReach(target, flux, units);
     const QString goal = FormatFloat(target, u"##0.0", FSeparator) + QLatin1Char(' ') + units;
     if (more == 0)
-        return goal + QStringLiteral(": достигнуто");
+        return goal + QCoreApplication::translate("SummatorModel", ": достигнуто");
     if (more < 0)
-        return goal + QStringLiteral(": недостижимо текущим светодиодом");
-    return goal + QStringLiteral(": ещё ") + QString::number(more) + QStringLiteral(" шт. текущего");
+        return goal + QCoreApplication::translate("SummatorModel", ": недостижимо текущим светодиодом");
+    return goal + QCoreApplication::translate("SummatorModel", ": ещё ") + QString::number(more) + QCoreApplication::translate("SummatorModel", " шт. текущего");
 }
 
 QString TSummatorModel::ClipboardText() const

@@ -2,6 +2,7 @@
 
 #include "toolkit/IntSlider.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -149,14 +150,14 @@ TfrmValue::TfrmValue(QWidget *parent)
     btnModeChange->setObjectName(QStringLiteral("btnModeChange"));
     btnModeChange->setGeometry(ButtonLeft, 0, ButtonWidth, EditHeight);
     btnModeChange->setText(QStringLiteral("..."));
-    btnModeChange->setToolTip(QStringLiteral("Изменить способ ввода"));
+    btnModeChange->setToolTip(QCoreApplication::translate("ValueFrame", "Изменить способ ввода"));
     btnModeChange->setFocusPolicy(Qt::NoFocus);
     connect(btnModeChange, &QToolButton::clicked, this, &TfrmValue::ToggleSlider);
 
     lblLegend->setObjectName(QStringLiteral("lblLegend"));
     lblLegend->setGeometry(0, LegendTop, EditWidth, FrameHeight - LegendTop);
     lblLegend->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    lblLegend->setToolTip(QStringLiteral("Диапазон возможных значений"));
+    lblLegend->setToolTip(QCoreApplication::translate("ValueFrame", "Диапазон возможных значений"));
     QFont small = lblLegend->font();
     if (small.pointSizeF() > 0)
         small.setPointSizeF(small.pointSizeF() * 0.85);
@@ -266,7 +267,7 @@ double TfrmValue::Value() const
 {
     const std::optional<double> v = ReadText();
     if (!v)
-        throw EValueConvertError(QStringLiteral("'%1' не является вещественным числом").arg(editValue->text()));
+        throw EValueConvertError(QCoreApplication::translate("ValueFrame", "'%1' не является вещественным числом").arg(editValue->text()));
     return SnapToRange(*v, FMin, FMax, FTolerance);
 }
 

@@ -5,6 +5,7 @@
 
 #include <QChart>
 #include <QChartView>
+#include <QCoreApplication>
 #include <QFont>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -40,17 +41,17 @@ TUToIForm::TUToIForm(QWidget *owner)
     : QDialog(owner)
 {
     setObjectName(QStringLiteral("UToIForm"));
-    setWindowTitle(QStringLiteral("Получить ток по напряжению"));
+    setWindowTitle(QCoreApplication::translate("VoltToCurr", "Получить ток по напряжению"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
-    Label1 = new QLabel(QStringLiteral("Напряжение "), this);
+    Label1 = new QLabel(QCoreApplication::translate("VoltToCurr", "Напряжение "), this);
     UEdit = new QLineEdit(QStringLiteral("3.3"), this);
-    UOnLED = new QRadioButton(QStringLiteral("На диоде"), this);
+    UOnLED = new QRadioButton(QCoreApplication::translate("VoltToCurr", "На диоде"), this);
     UOnLED->setChecked(true);
-    UOnBattery = new QRadioButton(QStringLiteral("Источника питания при сопротивлении цепи, Ом:"), this);
+    UOnBattery = new QRadioButton(QCoreApplication::translate("VoltToCurr", "Источника питания при сопротивлении цепи, Ом:"), this);
     REdit = new QLineEdit(QStringLiteral("0"), this);
     WarnMsg = new QLabel(
-        QStringLiteral("Нет данных для этого напряжения - показано ближайшее известное значение тока"), this);
+        QCoreApplication::translate("VoltToCurr", "Нет данных для этого напряжения - показано ближайшее известное значение тока"), this);
     WarnMsg->setWordWrap(true);
     WarnMsg->setStyleSheet(QStringLiteral("color: red"));
     WarnMsg->hide();
@@ -62,10 +63,10 @@ TUToIForm::TUToIForm(QWidget *owner)
     SeriesLbl = new QLabel(this);
     SeriesLbl->setWordWrap(true);
     SeriesLbl->setToolTip(
-        QStringLiteral("Сопротивление, через которое источник даёт ток главного окна, и мощность на нём"));
-    OkBtn = new QPushButton(QStringLiteral("Принять"), this);
+        QCoreApplication::translate("VoltToCurr", "Сопротивление, через которое источник даёт ток главного окна, и мощность на нём"));
+    OkBtn = new QPushButton(QCoreApplication::translate("VoltToCurr", "Принять"), this);
     OkBtn->setDefault(true);
-    CloseBtn = new QPushButton(QStringLiteral("Закрыть"), this);
+    CloseBtn = new QPushButton(QCoreApplication::translate("VoltToCurr", "Закрыть"), this);
     connect(OkBtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(CloseBtn, &QPushButton::clicked, this, &QDialog::reject);
 

@@ -3,6 +3,7 @@
 #include "app/FloatFormat.h"
 #include "model/LEDClass.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 
 #include <cmath>
@@ -91,12 +92,12 @@ std::optional<TSeriesResistor> SeriesResistorFor(const TLED &led, double u, doub
 
 QString SeriesResistorText(const TLED &led, double u, double current)
 {
-    const QString head = QStringLiteral("Для тока ") + FormatFloat(current, u"0.0") + QStringLiteral(" mA");
+    const QString head = QCoreApplication::translate("VoltToCurrModel", "Для тока ") + FormatFloat(current, u"0.0") + QStringLiteral(" mA");
     if (!(current > 0) || !(led.Voltage(current) > 0))
-        return head + QStringLiteral(": нет данных о напряжении");
+        return head + QCoreApplication::translate("VoltToCurrModel", ": нет данных о напряжении");
     const std::optional<TSeriesResistor> resistor = SeriesResistorFor(led, u, current);
     if (!resistor)
-        return head + QStringLiteral(" напряжения источника мало");
-    return head + QStringLiteral(" нужно R = ") + FormatFloat(resistor->Resistance, u"0.0")
-        + QStringLiteral(" Ом, P = ") + FormatFloat(resistor->Dissipation, u"0.00") + QStringLiteral(" W");
+        return head + QCoreApplication::translate("VoltToCurrModel", " напряжения источника мало");
+    return head + QCoreApplication::translate("VoltToCurrModel", " нужно R = ") + FormatFloat(resistor->Resistance, u"0.0")
+        + QCoreApplication::translate("VoltToCurrModel", " Ом, P = ") + FormatFloat(resistor->Dissipation, u"0.00") + QStringLiteral(" W");
 }

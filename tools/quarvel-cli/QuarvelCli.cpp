@@ -5,6 +5,7 @@
 #include "app/AppUtils.h"
 #include "app/CsvText.h"
 #include "app/FloatFormat.h"
+#include "app/Translations.h"
 #include "common/ToolCommandLine.h"
 #include "library/QVContainer.h"
 #include "model/LedClassApp.h"
@@ -49,6 +50,8 @@ const TToolOption DataOption { QStringLiteral("data"), QChar(), QStringLiteral("
     QStringLiteral("the data container to use") };
 const TToolOption LedOption { QStringLiteral("led"), QChar(), QStringLiteral("NAME"),
     QStringLiteral("the LED, by library name or synonym (required)") };
+const TToolOption LangOption { QStringLiteral("lang"), QChar(), QStringLiteral("LANG"),
+    QStringLiteral("the report's language: ru or en (default: the program's setting, else ru)") };
 const TToolOption CountOption { QStringLiteral("count"), QChar(), QStringLiteral("N"),
     QStringLiteral("number of LEDs in parallel (default 1)") };
 
@@ -285,16 +288,23 @@ QString SeverityName(TCheckSeverity severity)
 
 int Check(const QStringList &arguments)
 {
-    TToolCommandLine options({ DataOption, LedOption });
+    TToolCommandLine options({ DataOption, LedOption, LangOption });
     options.Parse(arguments);
     if (options.HelpRequested()) {
-        PrintToolHelp(QStringLiteral("Usage: quarvel-cli check [--data CONTAINER] --led NAME\n"
+        PrintToolHelp(QStringLiteral("Usage: quarvel-cli check [--data CONTAINER] --led NAME [--lang LANG]\n"
                                  "The check report of the LED's library data: a line \"[section]\" per section and\n"
                                  "a line \"SEVERITY: text\" per item, SEVERITY being ok, warning, error or fatal.\n\n"),
             options);
         return ToolExitSuccess;
     }
     options.ExpectPositional({});
+    if (options.IsSet(LangOption.Name)) {
+        const auto language = LanguageFromCode(options.Value(LangOption.Name));
+        if (!language)
+            throw EToolUsageError(
+                QStringLiteral("--lang: not a language: \"%1\" (ru or en)").arg(options.Value(LangOption.Name)));
+        InstallInterfaceLanguage(*language);
+    }
     OpenData(options);
     const auto led = BindLED(options);
     QString out;
@@ -354,6 +364,8 @@ int Main(const QStringList &arguments)
     } resetMyApp;
     app->SetAppName(ProgramName);
     RegisterCurveFormats();
+    // The library's messages and the check report in the program's language.
+    InstallInterfaceLanguage(ChosenLanguage({}, app->Settings.get()));
 
     return RunToolCommands(arguments, ToolName, MainHelp,
                            { { QStringLiteral("calc"), Calc },
