@@ -1675,6 +1675,419 @@ Choose the LED type</translation>
     </message>
 </context>
 <context>
+    <name>TDownloadList</name>
+    <message>
+        <source>Адрес</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>Состояние</source>
+        <translation>State</translation>
+    </message>
+    <message>
+        <source>Получено</source>
+        <translation>Received</translation>
+    </message>
+    <message>
+        <source>Статус</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>%1 %: %2 из %3</source>
+        <translation>%1 %: %2 of %3</translation>
+    </message>
+</context>
+<context>
+    <name>TScaledImagePointPositionSelector</name>
+    <message>
+        <source>Позиция точки</source>
+        <translation>Point position</translation>
+    </message>
+    <message>
+        <source>Отменить</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Принять</source>
+        <translation>Accept</translation>
+    </message>
+    <message>
+        <source>восст.</source>
+        <translation>restore</translation>
+    </message>
+    <message>
+        <source>округл.</source>
+        <translation>round</translation>
+    </message>
+</context>
+<context>
+    <name>TSplineEditorForm</name>
+    <message>
+        <source>Чёрный</source>
+        <translation>Black</translation>
+    </message>
+    <message>
+        <source>Тёмно-красный</source>
+        <translation>Maroon</translation>
+    </message>
+    <message>
+        <source>Зелёный</source>
+        <translation>Green</translation>
+    </message>
+    <message>
+        <source>Оливковый</source>
+        <translation>Olive</translation>
+    </message>
+    <message>
+        <source>Тёмно-синий</source>
+        <translation>Navy</translation>
+    </message>
+    <message>
+        <source>Фиолетовый</source>
+        <translation>Purple</translation>
+    </message>
+    <message>
+        <source>Сине-зелёный</source>
+        <translation>Teal</translation>
+    </message>
+    <message>
+        <source>Серый</source>
+        <translation>Gray</translation>
+    </message>
+    <message>
+        <source>Серебристый</source>
+        <translation>Silver</translation>
+    </message>
+    <message>
+        <source>Красный</source>
+        <translation>Red</translation>
+    </message>
+    <message>
+        <source>Салатовый</source>
+        <translation>Lime</translation>
+    </message>
+    <message>
+        <source>Жёлтый</source>
+        <translation>Yellow</translation>
+    </message>
+    <message>
+        <source>Синий</source>
+        <translation>Blue</translation>
+    </message>
+    <message>
+        <source>Фуксия</source>
+        <translation>Fuchsia</translation>
+    </message>
+    <message>
+        <source>Голубой</source>
+        <translation>Aqua</translation>
+    </message>
+    <message>
+        <source>Белый</source>
+        <translation>White</translation>
+    </message>
+    <message>
+        <source>Мятный</source>
+        <translation>Money green</translation>
+    </message>
+    <message>
+        <source>Небесный</source>
+        <translation>Sky blue</translation>
+    </message>
+    <message>
+        <source>Кремовый</source>
+        <translation>Cream</translation>
+    </message>
+    <message>
+        <source>Средне-серый</source>
+        <translation>Medium gray</translation>
+    </message>
+    <message>
+        <source>Редактор кривых (сплайнов)</source>
+        <translation>Curve (spline) editor</translation>
+    </message>
+    <message>
+        <source>Сплайн</source>
+        <translation>Spline</translation>
+    </message>
+    <message>
+        <source>Загрузить</source>
+        <translation>Load</translation>
+    </message>
+    <message>
+        <source>Сохранить</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Сброс</source>
+        <translation>Reset</translation>
+    </message>
+    <message>
+        <source>Отменить</source>
+        <translation>Undo</translation>
+    </message>
+    <message>
+        <source>Повторить</source>
+        <translation>Redo</translation>
+    </message>
+    <message>
+        <source>Изображение</source>
+        <translation>Picture</translation>
+    </message>
+    <message>
+        <source>Вставить из буфера обмена</source>
+        <translation>Paste from the clipboard</translation>
+    </message>
+    <message>
+        <source>Лупа</source>
+        <translation>Magnifier</translation>
+    </message>
+    <message>
+        <source>Сплайны (*.spl);;Все файлы (*)</source>
+        <translation>Splines (*.spl);;All files (*)</translation>
+    </message>
+    <message>
+        <source>Изображения (*.jpg *.jpeg *.bmp *.png);;JPEG (*.jpg *.jpeg);;BMP (*.bmp);;PNG (*.png)</source>
+        <translation>Pictures (*.jpg *.jpeg *.bmp *.png);;JPEG (*.jpg *.jpeg);;BMP (*.bmp);;PNG (*.png)</translation>
+    </message>
+    <message>
+        <source>Кликом мыши</source>
+        <translation>Mouse click</translation>
+    </message>
+    <message>
+        <source>Задать позицию 1</source>
+        <translation>Set position 1</translation>
+    </message>
+    <message>
+        <source>Задать позицию 2</source>
+        <translation>Set position 2</translation>
+    </message>
+    <message>
+        <source>Редактировать узлы</source>
+        <translation>Edit nodes</translation>
+    </message>
+    <message>
+        <source>Значение функции для позиций</source>
+        <translation>Function values at the positions</translation>
+    </message>
+    <message>
+        <source>значения - степени 10</source>
+        <translation>values are powers of 10</translation>
+    </message>
+    <message>
+        <source>Значения аргумента для позиций</source>
+        <translation>Argument values at the positions</translation>
+    </message>
+    <message>
+        <source>Цвет кривой</source>
+        <translation>Curve colour</translation>
+    </message>
+    <message>
+        <source>Таблица</source>
+        <translation>Table</translation>
+    </message>
+    <message>
+        <source>Обновить</source>
+        <translation>Refresh</translation>
+    </message>
+    <message>
+        <source>Закрыть</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Не удалось сохранить файл &quot;%1&quot;: %2</source>
+        <translation>Could not save the file &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>В буфере обмена нет изображения.</source>
+        <translation>The clipboard holds no picture.</translation>
+    </message>
+</context>
+<context>
+    <name>TTableInputForm</name>
+    <message>
+        <source>Таблица</source>
+        <translation>Table</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>Ok</translation>
+    </message>
+    <message>
+        <source>Строка %1, столбец %2: &quot;%3&quot; - не число.</source>
+        <translation>Row %1, column %2: &quot;%3&quot; is not a number.</translation>
+    </message>
+</context>
+<context>
+    <name>TUpdateInstaller</name>
+    <message>
+        <source>Не удалось сохранить файл %1: %2</source>
+        <translation>Could not save the file %1: %2</translation>
+    </message>
+    <message>
+        <source>Выполняется замена исполняемого файла...</source>
+        <translation>Replacing the program file...</translation>
+    </message>
+    <message>
+        <source>Выполняется сохранение остальных файлов...</source>
+        <translation>Saving the other files...</translation>
+    </message>
+    <message>
+        <source>Сохранение %1 ...</source>
+        <translation>Saving %1 ...</translation>
+    </message>
+    <message>
+        <source>Не удалось удалить резервную копию исполняемого файла</source>
+        <translation>Could not delete the backup copy of the program file</translation>
+    </message>
+    <message>
+        <source>Не удалось переименовать старый исполняемый файл</source>
+        <translation>Could not rename the old program file</translation>
+    </message>
+</context>
+<context>
+    <name>TUpdateProcedure</name>
+    <message>
+        <source>нет диспетчера задач</source>
+        <translation>no task manager</translation>
+    </message>
+    <message>
+        <source>При скачивании конфигурационного файла произошла ошибка </source>
+        <translation>An error occurred while downloading the configuration file </translation>
+    </message>
+    <message>
+        <source>Обнаружено изменение файла &quot;%1&quot; (%2)</source>
+        <translation>The file &quot;%1&quot; has changed (%2)</translation>
+    </message>
+    <message>
+        <source>Изменений не обнаружено. В обновлении нет необходимости.</source>
+        <translation>No changes found. No update is needed.</translation>
+    </message>
+    <message>
+        <source>размер %1 байт вместо %2</source>
+        <translation>size %1 bytes instead of %2</translation>
+    </message>
+    <message>
+        <source>контрольная сумма %1 вместо %2</source>
+        <translation>checksum %1 instead of %2</translation>
+    </message>
+    <message>
+        <source>Загружен файл</source>
+        <translation>Downloaded the file</translation>
+    </message>
+    <message>
+        <source>При скачивании файла %1  произошла ошибка %2</source>
+        <translation>An error occurred while downloading the file %1: %2</translation>
+    </message>
+    <message>
+        <source>Выполняется сохранение файлов...</source>
+        <translation>Saving the files...</translation>
+    </message>
+    <message>
+        <source>Обновление завершено</source>
+        <translation>Update finished</translation>
+    </message>
+    <message>
+        <source>Обновление</source>
+        <translation>Update</translation>
+    </message>
+    <message>
+        <source>Для завершения обновления следует перезапустить программу. Сделать это сейчас?</source>
+        <translation>The program must be restarted to finish the update. Restart it now?</translation>
+    </message>
+</context>
+<context>
+    <name>TUpdaterForm</name>
+    <message>
+        <source>ожидание</source>
+        <translation>waiting</translation>
+    </message>
+    <message>
+        <source>соединение</source>
+        <translation>connecting</translation>
+    </message>
+    <message>
+        <source>соединено</source>
+        <translation>connected</translation>
+    </message>
+    <message>
+        <source>приём</source>
+        <translation>receiving</translation>
+    </message>
+    <message>
+        <source>отключение</source>
+        <translation>disconnecting</translation>
+    </message>
+    <message>
+        <source>отключено</source>
+        <translation>disconnected</translation>
+    </message>
+    <message>
+        <source>тайм-аут</source>
+        <translation>timed out</translation>
+    </message>
+    <message>
+        <source>готово</source>
+        <translation>done</translation>
+    </message>
+    <message>
+        <source>ошибка</source>
+        <translation>error</translation>
+    </message>
+    <message>
+        <source>перенаправлено</source>
+        <translation>redirected</translation>
+    </message>
+    <message>
+        <source>Да</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>Нет</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>Обновление</source>
+        <translation>Update</translation>
+    </message>
+    <message>
+        <source>Обновить файл данных</source>
+        <translation>Update the data file</translation>
+    </message>
+    <message>
+        <source>Обновить все измененные файлы</source>
+        <translation>Update all changed files</translation>
+    </message>
+    <message>
+        <source>Скачать установщик и выполнить обновление вручную</source>
+        <translation>Download the installer and update by hand</translation>
+    </message>
+    <message>
+        <source>Ничего не делать. Просто закрыть окно.</source>
+        <translation>Do nothing. Just close the window.</translation>
+    </message>
+    <message>
+        <source>Выполнить</source>
+        <translation>Run</translation>
+    </message>
+    <message>
+        <source>Закрыть</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Перенаправление: %1</source>
+        <translation>Redirect: %1</translation>
+    </message>
+</context>
+<context>
     <name>UniChart</name>
     <message>
         <source>Показать выбранный</source>
@@ -1687,6 +2100,29 @@ Choose the LED type</translation>
     <message>
         <source>Закрыть</source>
         <translation>Close</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateConfig</name>
+    <message>
+        <source>запись %1: размер &quot;%2&quot; не является целым неотрицательным числом</source>
+        <translation>entry %1: the size &quot;%2&quot; is not a non-negative whole number</translation>
+    </message>
+    <message>
+        <source>запись %1: контрольная сумма &quot;%2&quot; не из 8 шестнадцатеричных цифр</source>
+        <translation>entry %1: the checksum &quot;%2&quot; is not 8 hexadecimal digits</translation>
+    </message>
+    <message>
+        <source>Файл &quot;%1&quot; не будет обновлён: путь &quot;%2&quot; ведёт за пределы папок программы, данных и документов</source>
+        <translation>The file &quot;%1&quot; will not be updated: the path &quot;%2&quot; leads outside the program, data and documents folders</translation>
+    </message>
+    <message>
+        <source>запись %1: адрес файла &quot;%2&quot; не начинается с &quot;/&quot;</source>
+        <translation>entry %1: the file address &quot;%2&quot; does not start with &quot;/&quot;</translation>
+    </message>
+    <message>
+        <source>в конфигурации нет ни одной записи &quot;File&quot;</source>
+        <translation>the configuration has no &quot;File&quot; entry</translation>
     </message>
 </context>
 <context>

@@ -13,16 +13,10 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <zlib.h>
 
-#include <algorithm>
-
 namespace {
-
-QString Tr(const char *text)
-{
-    return QCoreApplication::translate("UpdateConfig", text);
-}
 
 // The element whose children are the entries: the document itself once the
 // reader has made its only top-level element the root, else its first element.
@@ -41,7 +35,8 @@ qint64 ParseSize(const QString &value, int entry)
     bool ok = false;
     const qint64 size = value.trimmed().toLongLong(&ok, 10);
     if (!ok || size < 0)
-        throw EUpdateConfigError(Tr("запись %1: размер \"%2\" не является целым неотрицательным числом")
+        throw EUpdateConfigError(QCoreApplication::translate(
+            "UpdateConfig", "запись %1: размер \"%2\" не является целым неотрицательным числом")
                                      .arg(entry)
                                      .arg(value));
     return size;
@@ -56,8 +51,10 @@ quint32 ParseCrc(const QString &value, int entry)
     for (const QChar c : text)
         ok = ok && ((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'));
     if (!ok)
-        throw EUpdateConfigError(
-            Tr("запись %1: контрольная сумма \"%2\" не из 8 шестнадцатеричных цифр").arg(entry).arg(value));
+        throw EUpdateConfigError(QCoreApplication::translate(
+            "UpdateConfig", "запись %1: контрольная сумма \"%2\" не из 8 шестнадцатеричных цифр")
+                                     .arg(entry)
+                                     .arg(value));
     return text.toUInt(nullptr, 16);
 }
 
@@ -95,8 +92,8 @@ bool StaysInside(const QString &path, const QString &root)
     QString existing = QDir::cleanPath(path);
     QString rest;
     // A link that leads nowhere is followed no better than one that leads out.
-    while (!existing.isEmpty() && !QFileInfo::exists(existing) && !QFileInfo(existing).isSymLink()
-        && existing != u"/") {
+    while (
+        !existing.isEmpty() && !QFileInfo::exists(existing) && !QFileInfo(existing).isSymLink() && existing != u"/") {
         const qsizetype at = existing.lastIndexOf(u'/');
         rest = existing.mid(at) + rest;
         existing = at > 0 ? existing.left(at) : QStringLiteral("/");
@@ -137,8 +134,9 @@ void ResolveLocalPath(TFileInfo &info, const QString &localBase, const QString &
     }
     const auto refuse = [&info, &local, &localPath] {
         info.Local = ExtractFileNameW(local);
-        info.Refused = Tr("Файл \"%1\" не будет обновлён: путь \"%2\" ведёт за пределы папок программы, данных и "
-                          "документов")
+        info.Refused = QCoreApplication::translate("UpdateConfig",
+            "Файл \"%1\" не будет обновлён: путь \"%2\" ведёт за пределы папок программы, данных и "
+            "документов")
                            .arg(local, localPath);
     };
     // The folder part of "local" is ignored, whichever separator it uses.
@@ -185,7 +183,10 @@ TFileInfos ParseUpdateConfig(QByteArrayView bytes, const TUpdateFolders &folders
         // Appended to the server's address: anything but a path there would
         // name another server ("@host") or another resource.
         if (!info.Remote.startsWith(u'/') || info.Remote.startsWith(u"//"))
-            throw EUpdateConfigError(Tr("запись %1: адрес файла \"%2\" не начинается с \"/\"").arg(entry).arg(info.Remote));
+            throw EUpdateConfigError(
+                QCoreApplication::translate("UpdateConfig", "запись %1: адрес файла \"%2\" не начинается с \"/\"")
+                    .arg(entry)
+                    .arg(info.Remote));
         if (!info.InstallerOnly() && info.UpdateTypes != 0) {
             info.Size = ParseSize(node.GetAttribute(u"size"), entry);
             info.Crc = ParseCrc(node.GetAttribute(u"crc"), entry);
@@ -195,7 +196,8 @@ TFileInfos ParseUpdateConfig(QByteArrayView bytes, const TUpdateFolders &folders
         infos.push_back(std::move(info));
     }
     if (infos.empty())
-        throw EUpdateConfigError(Tr("в конфигурации нет ни одной записи \"File\""));
+        throw EUpdateConfigError(
+            QCoreApplication::translate("UpdateConfig", "в конфигурации нет ни одной записи \"File\""));
     return infos;
 }
 

@@ -17,11 +17,6 @@
 
 namespace {
 
-QString Tr(const char *text)
-{
-    return QCoreApplication::translate("TUpdateInstaller", text);
-}
-
 QString ErrorText(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
@@ -29,18 +24,19 @@ QString ErrorText(int error)
 
 QString SaveError(const QString &target, int error)
 {
-    return Tr("Не удалось сохранить файл %1: %2").arg(QDir::toNativeSeparators(target), ErrorText(error));
+    return QCoreApplication::translate("TUpdateInstaller", "Не удалось сохранить файл %1: %2")
+        .arg(QDir::toNativeSeparators(target), ErrorText(error));
 }
 
 // One file on its way into place.
 struct TPending
 {
     const TInstallFile *File = nullptr;
-    QString Temporary;      // the new content, until renamed to the target
-    QString Aside;          // the old file kept for a rollback (the backup for the program)
-    bool HadOld = false;    // the target existed
+    QString Temporary; // the new content, until renamed to the target
+    QString Aside; // the old file kept for a rollback (the backup for the program)
+    bool HadOld = false; // the target existed
     bool AsideMade = false; // Aside holds the old file
-    bool Placed = false;    // the new file is the target now
+    bool Placed = false; // the new file is the target now
 };
 
 // The permission bits for the new file: the old file's, else the usual ones.
@@ -58,8 +54,8 @@ mode_t NewFileMode(const TInstallFile &file)
 // raises with the save error.
 QString WriteTemporary(const TInstallFile &file)
 {
-    QTemporaryFile temporary(ExtractFilePathW(file.Target) + u'.' + ExtractFileNameW(file.Target)
-        + QStringLiteral(".XXXXXX.new"));
+    QTemporaryFile temporary(
+        ExtractFilePathW(file.Target) + u'.' + ExtractFileNameW(file.Target) + QStringLiteral(".XXXXXX.new"));
     temporary.setAutoRemove(false);
     if (!temporary.open())
         throw EUpdateInstallError(SaveError(file.Target, errno ? errno : EACCES));
@@ -84,8 +80,7 @@ TUpdateInstaller::TUpdateInstaller()
         return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0 ? 0 : errno;
     })
     , Remove([](const QString &path) { return ::unlink(QFile::encodeName(path).constData()) == 0 ? 0 : errno; })
-{
-}
+{ }
 
 QString TUpdateInstaller::BackupName(const QString &programFile)
 {
@@ -128,12 +123,12 @@ void TUpdateInstaller::Install(const QList<TInstallFile> &files)
         for (TPending &p : pending) {
             const QString name = ExtractFileNameW(p.File->Target);
             if (p.File->IsProgram) {
-                line(Tr("Выполняется замена исполняемого файла..."));
+                line(QCoreApplication::translate("TUpdateInstaller", "Выполняется замена исполняемого файла..."));
             } else {
                 if (!othersAnnounced)
-                    line(Tr("Выполняется сохранение остальных файлов..."));
+                    line(QCoreApplication::translate("TUpdateInstaller", "Выполняется сохранение остальных файлов..."));
                 othersAnnounced = true;
-                line(Tr("Сохранение %1 ...").arg(name));
+                line(QCoreApplication::translate("TUpdateInstaller", "Сохранение %1 ...").arg(name));
             }
             // The folders are made only now, when something is saved in them.
             QString folder = ExtractFileDirW(p.File->Target);
@@ -159,10 +154,12 @@ void TUpdateInstaller::Install(const QList<TInstallFile> &files)
             if (p.File->IsProgram) {
                 p.Aside = BackupName(target);
                 if (QFileInfo::exists(p.Aside) && Remove(p.Aside) != 0)
-                    throw EUpdateInstallError(Tr("Не удалось удалить резервную копию исполняемого файла"));
+                    throw EUpdateInstallError(QCoreApplication::translate(
+                        "TUpdateInstaller", "Не удалось удалить резервную копию исполняемого файла"));
                 if (p.HadOld) {
                     if (Rename(target, p.Aside) != 0)
-                        throw EUpdateInstallError(Tr("Не удалось переименовать старый исполняемый файл"));
+                        throw EUpdateInstallError(QCoreApplication::translate(
+                            "TUpdateInstaller", "Не удалось переименовать старый исполняемый файл"));
                     p.AsideMade = true;
                 }
             } else if (p.HadOld) {
