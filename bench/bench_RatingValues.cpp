@@ -40,12 +40,19 @@ int GroupCount()
 void CollectRatingValues(benchmark::State &state, int ledCount)
 {
     OpenLibraryOf(ledCount);
-    TRatingValues values(TRatingChart::Flux);
+    bool collected = false;
     for (auto _ : state) {
-        values.CollectLibrary(LibraryStates(), GroupCount());
-        benchmark::DoNotOptimize(values.Library().data());
+        // A window collects into an empty list when first shown and frees
+        // the list when closed: the freeing is no part of collecting.
+        auto values = std::make_unique<TRatingValues>(TRatingChart::Flux);
+        values->CollectLibrary(LibraryStates(), GroupCount());
+        benchmark::DoNotOptimize(values->Library().data());
+        collected = !values->Library().empty();
+        state.PauseTiming();
+        values.reset();
+        state.ResumeTiming();
     }
-    if (values.Library().empty())
+    if (!collected)
         state.SkipWithError("no LED qualified");
 }
 
@@ -125,7 +132,8 @@ int main(int argc, char **argv)
 #endif
     std::vector<TPeerPair> pairs;
     for (int n : { 2000, 20000 }) {
-        const std::string size = "/" + std::to_string(n);
+        std::string size = "/";
+        size += std::to_string(n);
         benchmark::RegisterBenchmark(("CollectRatingValues" + size).c_str(), CollectRatingValues, n)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("StateByName" + size).c_str(), StateByNameOfEveryLED, n)
