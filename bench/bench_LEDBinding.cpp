@@ -12,32 +12,10 @@
 #include "BenchData.h"
 #include "GeneratedLibrary.h"
 #include "PeerRatio.h"
-#include "model/LEDClass.h"
 
 #include <benchmark/benchmark.h>
 
-#include <map>
-#include <memory>
-#include <vector>
-
-namespace {
-
-void StateOfEveryLED(benchmark::State &state, int ledCount)
-{
-    const QStringList names = OpenLibraryOf(ledCount);
-    TLEDState result;
-    for (auto _ : state) {
-        for (const QString &name : names) {
-            TLED::StateByName(name, result);
-            benchmark::DoNotOptimize(result.Flux);
-        }
-    }
-    if (!(result.Flags & TLEDState::lsfFlux))
-        state.SkipWithError("the LEDs did not bind");
-    state.counters["leds_per_second"] = benchmark::Counter(ledCount, benchmark::Counter::kIsIterationInvariantRate);
-}
-
-} // namespace
+#include <string>
 
 int main(int argc, char **argv)
 {
@@ -45,7 +23,7 @@ int main(int argc, char **argv)
     for (int count : { 200, 2000 }) {
         benchmark::RegisterBenchmark(("BindEveryLED/" + std::to_string(count)).c_str(), BindEveryLED, count)
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("StateByName/" + std::to_string(count)).c_str(), StateOfEveryLED, count)
+        benchmark::RegisterBenchmark(("StateByName/" + std::to_string(count)).c_str(), StateByNameOfEveryLED, count)
             ->Unit(benchmark::kMillisecond);
     }
     return RunInterleavedWithPeerRatios(argc, argv, 9,

@@ -3,18 +3,22 @@
 // Goals: loading the rows costs at most 1.3 times binding the same LEDs
 // (BindEveryLED, the peer: RATIO at least 0.77); the cost per row at 20,000
 // LEDs is at most 1.5 times that at 2,000 (RATIO at least 0.67); a filter
-// keystroke and a sort at 20,000 LEDs take under 16 ms (one frame), read
-// from the table.
+// keystroke (text alone, a tag-condition tree alone, and both) and a sort at
+// 20,000 LEDs take under 16 ms (one frame), read from the table.
 
 #include "BenchData.h"
 #include "GeneratedLibrary.h"
 #include "PeerRatio.h"
+#include "conditions/ConditionsTree.h"
+#include "library/QuarvelLibrary.h"
 #include "model/LEDClass.h"
 #include "windows/LedListModel.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <map>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -26,6 +30,11 @@ void LoadRows(benchmark::State &state, int ledCount)
     for (auto _ : state) {
         std::vector<TLedRow> rows = LedList::LoadRows(*GlobalLibrary, led);
         benchmark::DoNotOptimize(rows.data());
+        // The table keeps its rows until the program ends: freeing them is
+        // no part of loading.
+        state.PauseTiming();
+        rows = {};
+        state.ResumeTiming();
     }
     state.counters["leds_per_second"] = benchmark::Counter(ledCount, benchmark::Counter::kIsIterationInvariantRate);
 }
@@ -42,13 +51,57 @@ const std::vector<TLedRow> &RowsOf(int ledCount)
     return it->second;
 }
 
-void FilterKeystroke(benchmark::State &state, int ledCount)
+int TagIndex(const char *name)
+{
+    for (const auto &tag : GlobalLibrary->TagsLibrary.Tags)
+        if (tag.Name == QLatin1String(name))
+            return tag.Index;
+    throw std::runtime_error("the generated library lacks a tag");
+}
+
+TLEDTagCondition *TagCondition(const char *name, bool reversed = false)
+{
+    auto *condition = new TLEDTagCondition;
+    condition->TagID = TagIndex(name);
+    condition->SetReversed(reversed);
+    return condition;
+}
+
+// A tree as a user builds it on the filter page: white or red light, not in a
+// through-hole package, colour rendering 80 or better.
+void BuildTagTree(TConditionRoot &root)
+{
+    auto *colour = new TConditionOR;
+    colour->Conditions.Add(TagCondition("white"));
+    colour->Conditions.Add(TagCondition("red"));
+    root.Conditions.Add(colour);
+    root.Conditions.Add(TagCondition("tht", true));
+    root.Conditions.Add(TagCondition("cri80"));
+}
+
+// What the table does on a change of the filter text or of the conditions:
+// every row through the text, then through the tree with its tags.
+void Filter(benchmark::State &state, int ledCount, const char *text, bool withTags)
 {
     const std::vector<TLedRow> &rows = RowsOf(ledCount);
+    TConditionRoot root;
+    if (withTags)
+        BuildTagTree(root);
+    TLEDTagsEnvironment environment;
+    size_t passed = 0;
     for (auto _ : state) {
-        std::vector<bool> shown = LedList::FilterRows(rows, QStringLiteral("led 1"), false, [](const TLedRow &) { return true; });
-        benchmark::DoNotOptimize(shown);
+        const std::vector<bool> shown = LedList::FilterRows(rows, QString::fromUtf8(text), !root.IsEmpty(),
+            [&](const TLedRow &row) {
+                environment.LedTags = row.Tags;
+                return root.Check(&environment);
+            });
+        passed = size_t(std::count(shown.begin(), shown.end(), true));
+        benchmark::DoNotOptimize(passed);
     }
+    // A filter that passes every row or none would measure a short cut.
+    if (passed == 0 || passed == rows.size())
+        state.SkipWithError("the filter passed every row or none");
+    state.counters["shown"] = double(passed);
 }
 
 void Sort(benchmark::State &state, int ledCount, int column)
@@ -76,7 +129,11 @@ int main(int argc, char **argv)
         benchmark::RegisterBenchmark(("BindEveryLED" + size).c_str(), BindEveryLED, ledCount)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("LoadRows" + size).c_str(), LoadRows, ledCount)->Unit(benchmark::kMillisecond);
     }
-    benchmark::RegisterBenchmark("FilterKeystroke/20000", FilterKeystroke, 20000)->Unit(benchmark::kMillisecond);
+    // "led 1": the second keystroke of a search, a fifth of the names pass.
+    benchmark::RegisterBenchmark("FilterKeystroke/20000", Filter, 20000, "led 1", false)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("FilterTagTree/20000", Filter, 20000, "", true)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("FilterKeystrokeAndTags/20000", Filter, 20000, "led 1", true)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("SortByCurrent/20000", Sort, 20000, int(LedList::ColINom))->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("SortByName/20000", Sort, 20000, int(LedList::ColName))->Unit(benchmark::kMillisecond);
     return RunWithPeerRatios(count, args.data(),

@@ -9,9 +9,11 @@
 #include <QCursor>
 #include <QGraphicsRectItem>
 #include <QGraphicsSimpleTextItem>
+#include <QHash>
 #include <QMouseEvent>
 #include <QPen>
 #include <QScatterSeries>
+#include <QVariant>
 
 #include <algorithm>
 #include <cmath>
@@ -65,9 +67,12 @@ TCustomXYChartForm::TCustomXYChartForm(TRatingChart chart, const QString &captio
 void TCustomXYChartForm::Redraw()
 {
     FHoverBox->hide();
-    LibrarySeries->clear();
     SelectedSeries->clear();
     FPoints.clear();
+    // The library's points go in at once: a point at a time, the series
+    // lays out all its points again after each (quadratic in the LEDs).
+    QList<QPointF> libraryPoints;
+    QHash<int, QHash<QXYSeries::PointConfiguration, QVariant>> libraryColors;
     double maxX = 0, maxY = 0, minX = 0, minY = 0;
     bool any = false;
     auto widen = [&](const TRatingValue &v) {
@@ -89,15 +94,17 @@ void TCustomXYChartForm::Redraw()
             SelectedSeries->setPointLabelsVisible(true);
             continue;
         }
-        const int at = LibrarySeries->count();
-        LibrarySeries->append(value->X, value->Y);
+        const int at = int(libraryPoints.size());
+        libraryPoints.append(QPointF(value->X, value->Y));
         const QColor color = [&] {
             const TRatingColor c = TRatingValues::ColorOf(*value);
             return c.None ? QColor(Qt::gray) : QColor(c.R, c.G, c.B);
         }();
-        LibrarySeries->setPointConfiguration(at, QXYSeries::PointConfiguration::Color, color);
+        libraryColors[at][QXYSeries::PointConfiguration::Color] = color;
         FPoints.push_back(value);
     }
+    LibrarySeries->replace(libraryPoints);
+    LibrarySeries->setPointsConfiguration(libraryColors);
     if (any) {
         FAxisX->setRange(minX / 1.5, maxX * 1.5);
         FAxisY->setRange(minY / 1.5, maxY * 1.5);

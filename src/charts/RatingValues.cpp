@@ -144,14 +144,22 @@ int RatingChartHeight(int bars, int visibleHeight)
 void TRatingValues::CollectLibrary(const std::vector<TLEDState> &states, int groupCount)
 {
     FPalette = GroupPalette(groupCount);
-    FLibrary.clear();
-    FLibrary.reserve(states.size());
+    std::vector<TRatingValue> values;
+    values.reserve(states.size());
     for (const TLEDState &state : states)
         if (auto value = RatingValueOf(FChart, state, false, FPalette))
-            FLibrary.push_back(std::move(*value));
+            values.push_back(std::move(*value));
     // Sorted once here, so a refresh of the selected entry costs a search.
-    std::stable_sort(FLibrary.begin(), FLibrary.end(),
-        [](const TRatingValue &a, const TRatingValue &b) { return a.Y < b.Y; });
+    // The keys are sorted rather than the entries, which are large: ties by
+    // library position, as a stable sort would leave them.
+    std::vector<std::pair<double, size_t>> keys(values.size());
+    for (size_t i = 0; i < values.size(); ++i)
+        keys[i] = { values[i].Y, i };
+    std::sort(keys.begin(), keys.end());
+    FLibrary.clear();
+    FLibrary.reserve(values.size());
+    for (const auto &key : keys)
+        FLibrary.push_back(std::move(values[key.second]));
 }
 
 void TRatingValues::SetSelected(const std::optional<TLEDState> &state)

@@ -252,10 +252,7 @@ TLedChartForm::TLedChartForm(QWidget *owner)
     connect(LedTable->horizontalHeader(), &QHeaderView::sectionClicked, this, &TLedChartForm::SortBy);
     connect(FilterEdit, &QLineEdit::textChanged, this, &TLedChartForm::ApplyFilter);
 
-    std::vector<int> all(FRows.size());
-    for (size_t i = 0; i < all.size(); ++i)
-        all[i] = int(i);
-    FModel->Shown = std::move(all);
+    Resort();
     ApplyFilter();
     FitColumns();
     Pages->setCurrentWidget(ListSheet);
@@ -340,15 +337,9 @@ void TLedChartForm::ApplyFilter()
         environment.LedTags = row.Tags;
         return FRoot.Check(&environment);
     });
-    std::vector<int> order = FSortColumn < 0 ? std::vector<int>() : SortedOrder(FRows, FSortColumn, FAscending);
-    if (FSortColumn < 0) {
-        order.resize(FRows.size());
-        for (size_t i = 0; i < order.size(); ++i)
-            order[i] = int(i);
-    }
     std::vector<int> shown;
-    shown.reserve(order.size());
-    for (int i : order)
+    shown.reserve(FOrder.size());
+    for (int i : FOrder)
         if (pass[size_t(i)])
             shown.push_back(i);
     FModel->SetShown(std::move(shown));
@@ -363,7 +354,19 @@ void TLedChartForm::SortBy(int column)
     FAscending = column == FSortColumn ? !FAscending : true;
     FSortColumn = column;
     LedTable->horizontalHeader()->setSortIndicator(column, FAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    Resort();
     ApplyFilter();
+}
+
+void TLedChartForm::Resort()
+{
+    if (FSortColumn >= 0) {
+        FOrder = SortedOrder(FRows, FSortColumn, FAscending);
+        return;
+    }
+    FOrder.resize(FRows.size());
+    for (size_t i = 0; i < FOrder.size(); ++i)
+        FOrder[i] = int(i);
 }
 
 void TLedChartForm::RootChanged(TBasicCustomCondition *)

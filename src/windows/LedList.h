@@ -51,6 +51,9 @@ protected:
 private:
     void ApplyFilter();
     void SortBy(int column);
+    // The order of all rows for the sort, kept so that a filter keystroke
+    // does not sort again.
+    void Resort();
     void CellClicked(const QModelIndex &index, QPoint pos);
     void UpdateHover(QPoint pos);
     bool OverLink(const QModelIndex &index, QPoint pos) const;
@@ -75,6 +78,7 @@ private:
     QStatusBar *SB = nullptr;
     TConditionsVisualTree *FTree = nullptr;
     TConditionsSelectList *FPickList = nullptr;
+    std::vector<int> FOrder;
     int FSortColumn = -1;
     bool FAscending = true;
 };
