@@ -2,11 +2,15 @@
 
 #include "app/FloatFormat.h"
 #include "library/QVContainer.h"
+#include "model/LedThermal.h"
+
+#include <QCoreApplication>
 
 #include <QStringList>
 
 #include <algorithm>
 #include <initializer_list>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -338,6 +342,48 @@ void ReportAngle(const TCheckWriter &report, const TLED &led)
                            : TRemark(QStringLiteral("МЕНЕЕ 80"), csWarning));
 }
 
+// The thermal data the luminaire design reads: a value missing is worth a
+// look, one that is not a plausible number is wrong.
+QString ThermalText(const char *text)
+{
+    return QCoreApplication::translate("TAppLED", text);
+}
+
+void ReportThermalValue(const TCheckWriter &report, const std::optional<double> &value, const char *prefix,
+    const char *missing, const char *units)
+{
+    if (value)
+        report.Item(ThermalText(prefix) + Fixed(*value, u"0.##") + u' ' + ThermalText(units), csOk);
+    else
+        report.Item(ThermalText(prefix) + ThermalText(missing), csWarning);
+}
+
+void ReportThermal(const TCheckWriter &report, const TLedData &data)
+{
+    report.Section(ThermalText(QT_TRANSLATE_NOOP("TAppLED", "Тепловые данные")));
+    const TLedThermal thermal = TLedThermal::FromRecord(&data);
+    for (const TLedThermal::TProblem &problem : thermal.Problems)
+        report.Item(ThermalText(QT_TRANSLATE_NOOP("TAppLED", "НЕВЕРНОЕ ЗНАЧЕНИЕ %1: \"%2\""))
+                        .arg(problem.Element, problem.Value),
+            csError);
+    ReportThermalValue(report, thermal.ThermalResistance,
+        QT_TRANSLATE_NOOP("TAppLED", "ТЕПЛОВОЕ СОПРОТИВЛЕНИЕ переход - точка пайки - "),
+        QT_TRANSLATE_NOOP("TAppLED", "НЕ ЗАДАНО"), QT_TRANSLATE_NOOP("TAppLED", "К/Вт"));
+    ReportThermalValue(report, thermal.MaxJunctionTemp,
+        QT_TRANSLATE_NOOP("TAppLED", "МАКСИМАЛЬНАЯ ТЕМПЕРАТУРА перехода - "),
+        QT_TRANSLATE_NOOP("TAppLED", "НЕ ЗАДАНА"), QT_TRANSLATE_NOOP("TAppLED", "°C"));
+    report.Item(thermal.CurvesAt == TLedThermal::TCurvesAt::Junction
+            ? ThermalText(QT_TRANSLATE_NOOP("TAppLED", "КРИВЫЕ заданы при температуре перехода"))
+            : ThermalText(QT_TRANSLATE_NOOP("TAppLED", "КРИВЫЕ заданы при температуре точки пайки")),
+        csOk);
+    const QString efficacy = ThermalText(QT_TRANSLATE_NOOP("TAppLED", "ЭФФЕКТИВНОСТЬ ИЗЛУЧЕНИЯ - "))
+        + Fixed(thermal.RadiationEfficacy, u"0.#") + u' ' + ThermalText(QT_TRANSLATE_NOOP("TAppLED", "лм/Вт"));
+    report.Item(thermal.RadiationEfficacyGiven
+            ? efficacy
+            : efficacy + ThermalText(QT_TRANSLATE_NOOP("TAppLED", " (по умолчанию)")),
+        csOk);
+}
+
 } // namespace
 
 QString CheckSizeText(qint64 size)
@@ -414,6 +460,7 @@ void TAppLED::CheckData(const TCheckAddItem &addItem, const TCheckAddSection &ad
     ReportCurrentVoltage(report, *this);
     ReportVoltageTemp(report, *this);
     ReportAngle(report, *this);
+    ReportThermal(report, *data);
 
     if (BinName().isEmpty())
         SetBin(HighestKnownBin());
