@@ -307,10 +307,11 @@ TEST(LuminaireDesign, SweepOverTheLEDsCurrentRange)
     TLuminaireInputs in = Inputs(4, 25, 3, 0);
     in.Current = 333;
     const std::vector<TSweepPoint> sweep = design.Sweep(in, 22);
-    ASSERT_EQ(sweep.size(), 23u); // the working current among them
-    EXPECT_EQ(sweep.front().Current, 0);
+    // 0, 50 … 1050 mA without the 0, and the working current among them.
+    ASSERT_EQ(sweep.size(), 22u);
+    EXPECT_EQ(sweep.front().Current, 50);
     EXPECT_EQ(sweep.back().Current, 1050);
-    EXPECT_EQ(sweep[7].Current, 333);
+    EXPECT_EQ(sweep[6].Current, 333);
     double lastTemp = -1000;
     double lastFlux = -1;
     for (const TSweepPoint &point : sweep) {
@@ -323,5 +324,5 @@ TEST(LuminaireDesign, SweepOverTheLEDsCurrentRange)
     EXPECT_EQ(design.Sweep(in, 1).size(), 0u);
     // The working point on the grid is not doubled.
     in.Current = 50;
-    EXPECT_EQ(design.Sweep(in, 22).size(), 22u);
+    EXPECT_EQ(design.Sweep(in, 22).size(), 21u);
 }

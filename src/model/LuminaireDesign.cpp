@@ -337,9 +337,11 @@ std::vector<TSweepPoint> TLuminaireDesign::Sweep(const TLuminaireInputs &inputs,
     if (points < 2 || !(high > low))
         return sweep;
     std::vector<double> currents;
+    // No current, no light and no heat: a curve from 0 mA starts the sweep a step later.
     for (int i = 0; i < points; ++i)
-        currents.push_back(low + (high - low) * i / (points - 1));
-    if (inputs.Current > low && inputs.Current < high) {
+        if (const double current = low + (high - low) * i / (points - 1); current > 0)
+            currents.push_back(current);
+    if (inputs.Current > low && inputs.Current < high && !currents.empty()) {
         const auto place = std::lower_bound(currents.begin(), currents.end(), inputs.Current);
         if (*place != inputs.Current)
             currents.insert(place, inputs.Current);

@@ -148,7 +148,8 @@ public:
     // temperature, lies within the window.
     TStringsResult Strings(const TLuminaireInputs &inputs, const TDriverWindow &driver) const;
     // points results from the LED's lowest to its highest current (one LED),
-    // evenly spaced, the working current added in its place when it lies between.
+    // evenly spaced, without a point at 0 mA; the working current is added in
+    // its place when it lies between.
     std::vector<TSweepPoint> Sweep(const TLuminaireInputs &inputs, int points) const;
 
     // The lowest and highest current of one LED (its flux–current curve).
