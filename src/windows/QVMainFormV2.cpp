@@ -25,6 +25,7 @@
 #include "windows/BinItemDelegate.h"
 #include "windows/IAmDatasheet.h"
 #include "windows/LedCheckForm.h"
+#include "windows/LuminaireForm.h"
 #include "windows/LedIconControl.h"
 #include "windows/LedList.h"
 #include "windows/LedSelectFormV2.h"
@@ -350,6 +351,7 @@ void TQuarvelForm::CreateMenu()
     mnuLedList = mnuExtra->addAction(QStringLiteral("Список светодиодов"));
     mnuIAmDatasheet = mnuExtra->addAction(QStringLiteral("\"Сам себе даташит\""));
     mnuSplineEditor = mnuExtra->addAction(QStringLiteral("Редактор кривых"));
+    mnuLuminaire = mnuExtra->addAction(tr("Расчёт светильника"));
 
     mnuSoftware = bar->addMenu(QStringLiteral("Программа"));
     mnuSettings = mnuSoftware->addAction(QStringLiteral("Настройки"));
@@ -382,6 +384,7 @@ void TQuarvelForm::CreateMenu()
     connect(miFluxVSPower, &QAction::triggered, this, [this] { OpenRating(new TFluxVsPowerChartForm(this)); });
     connect(miByEff, &QAction::triggered, this, [this] { OpenRating(new TEffRatingChartForm(this)); });
     connect(mnuLedList, &QAction::triggered, this, [this] { FSideWindows->Show(QStringLiteral("LedChartForm")); });
+    connect(mnuLuminaire, &QAction::triggered, this, [this] { FSideWindows->Show(QStringLiteral("LuminaireForm")); });
 }
 
 void TQuarvelForm::OpenRating(TUniChartForm *form)
@@ -613,7 +616,8 @@ void TQuarvelForm::UpdateMenuState()
 {
     const TMainMenuState state = MainMenuState(GlobalLibrary != nullptr, FMainLED && FMainLED->Data());
     for (QAction *item :
-        { mnuSelectedLedGraphs, mnuComparisonGraphs, mnuLedSummary, mnuLEDCheck, mnuSummator, mnuIAmDatasheet })
+        { mnuSelectedLedGraphs, mnuComparisonGraphs, mnuLedSummary, mnuLEDCheck, mnuSummator, mnuIAmDatasheet,
+            mnuLuminaire })
         item->setEnabled(state.LedItems);
     miRatings->menuAction()->setEnabled(state.LibraryItems);
     mnuLedList->setEnabled(state.LibraryItems);
@@ -978,6 +982,9 @@ void TQuarvelForm::RegisterSideWindows()
             form->SelectLED = [this](const QString &ident) { SelectLED(ident, QString()); };
             return form;
         },
+        TSidePlacement::PositionAndSize });
+    FSideWindows->Register({ QStringLiteral("LuminaireForm"),
+        [this](QWidget *owner) { return new TLuminaireForm(*this, *FMainLED, owner); },
         TSidePlacement::PositionAndSize });
 }
 

@@ -460,9 +460,10 @@ def thermal(d):
         rth, tj = (350, 105) if geometry["w_mm"] < 2 else (110, 110)
     elif package == "smd":
         dies = geometry.get("dies", 1)
-        rth = 40 if geometry["w_mm"] * geometry["h_mm"] < 5 else (20 if d["imax"] >= 200 else 30)
+        small = geometry["w_mm"] * geometry["h_mm"] < 5
+        rth = 40 if small else (20 if d["imax"] >= 200 else 30)
         rth = max(20, rth // dies) if dies > 1 else rth
-        tj = 115 if aiingap else 125
+        tj = 115 if aiingap else 105 if small else 125
     elif package == "star":
         rth, tj = 10, 135
     elif package == "ceramic" and d["group"] == "multi":
