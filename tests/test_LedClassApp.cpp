@@ -249,7 +249,8 @@ TEST_F(CheckReport, SoundLEDReadsCleanFromTopToBottom)
         l(angle, QStringLiteral("АРГУМЕНТ мин.: НОЛЬ"), csOk),
         l(angle, QStringLiteral("АРГУМЕНТ макс.: ") + ok, csOk),
         s(thermal),
-        l(thermal, QStringLiteral("ТЕПЛОВОЕ СОПРОТИВЛЕНИЕ переход - точка пайки - ") + FormatFloat(6.5, u"0.##")
+        l(thermal,
+            QStringLiteral("ТЕПЛОВОЕ СОПРОТИВЛЕНИЕ переход - точка пайки - ") + FormatFloat(6.5, u"0.##")
                 + QStringLiteral(" К/Вт"),
             csOk),
         l(thermal, QStringLiteral("МАКСИМАЛЬНАЯ ТЕМПЕРАТУРА перехода - 150 °C"), csOk),

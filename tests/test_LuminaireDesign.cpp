@@ -197,8 +197,9 @@ TEST(LuminaireDesign, RadiantPowerByUnitsAndNeverAboveTheElectricPower)
 
     // Candela through a Lambertian pattern: π sr, so 100 mcd are 0.314 lm.
     led->SetUnits(QStringLiteral("mcd"));
-    led->SetCurve(TLEDCurve::Angle, MakeCurve({ { 0, 1 }, { 30, std::cos(M_PI / 6) }, { 45, std::cos(M_PI / 4) },
-                                        { 60, 0.5 }, { 75, std::cos(M_PI * 75 / 180) }, { 90, 0 } }));
+    led->SetCurve(TLEDCurve::Angle,
+        MakeCurve({ { 0, 1 }, { 30, std::cos(M_PI / 6) }, { 45, std::cos(M_PI / 4) }, { 60, 0.5 },
+            { 75, std::cos(M_PI * 75 / 180) }, { 90, 0 } }));
     const TLuminaireResult mcd = TLuminaireDesign(*led, Thermal()).Solve(in);
     ASSERT_EQ(mcd.Status, TDesignStatus::Ok);
     EXPECT_NEAR(mcd.RadiantPower, mcd.Flux / 1000 * M_PI / 200, 1e-5);

@@ -114,7 +114,8 @@ TEST_F(LuminaireForm, TypedInputsRecalculateWarnAndAreKept)
     // A heat sink too small for 700 mA: the reason in red instead of numbers.
     Type(Input(form, "SinkRth"), QStringLiteral("99"));
     EXPECT_TRUE(form->WarningLbl->isVisible());
-    EXPECT_TRUE(form->WarningLbl->text().startsWith(QStringLiteral("Перегрев"))) << form->WarningLbl->text().toStdString();
+    EXPECT_TRUE(form->WarningLbl->text().startsWith(QStringLiteral("Перегрев")))
+        << form->WarningLbl->text().toStdString();
     EXPECT_TRUE(form->ResultsLbl->text().isEmpty());
     EXPECT_EQ(TLuminaireSettings::Read(MyApp->Settings.get()).SinkResistance, 99);
 
@@ -132,7 +133,8 @@ TEST_F(LuminaireForm, TypedInputsRecalculateWarnAndAreKept)
     Type(Input(form, "DriverVmax"), QStringLiteral("40"));
     EXPECT_FALSE(form->WarningLbl->isVisible()) << form->WarningLbl->text().toStdString();
     EXPECT_NE(form->ResultsLbl->text(), cool);
-    EXPECT_TRUE(form->SizingLbl->text().startsWith(QStringLiteral("Для 3000 lm нужно "))) << form->SizingLbl->text().toStdString();
+    EXPECT_TRUE(form->SizingLbl->text().startsWith(QStringLiteral("Для 3000 lm нужно ")))
+        << form->SizingLbl->text().toStdString();
     EXPECT_EQ(form->StringsLbl->text(), QStringLiteral("Ни одна схема включения не укладывается в 20..40 В"));
     const TLuminaireSettings kept = TLuminaireSettings::Read(MyApp->Settings.get());
     EXPECT_EQ(kept.Ambient, 40);
@@ -147,5 +149,6 @@ TEST_F(LuminaireForm, TypedInputsRecalculateWarnAndAreKept)
     TLuminaireForm *again = Open();
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->Settings(), kept);
-    EXPECT_EQ(Input(again, "SinkRth")->editValue->text(), QStringLiteral("3") + FForm->frmCurrent->DecimalSeparator() + u'5');
+    EXPECT_EQ(
+        Input(again, "SinkRth")->editValue->text(), QStringLiteral("3") + FForm->frmCurrent->DecimalSeparator() + u'5');
 }

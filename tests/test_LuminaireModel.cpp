@@ -91,14 +91,17 @@ TEST(LuminaireModel, TheViewOfAWorkingPoint)
     EXPECT_EQ(view.Title, QStringLiteral("QN-P35, бин K5: 4 шт. по 700 мА"));
     EXPECT_TRUE(view.Warning.isEmpty()) << view.Warning.toStdString();
     ASSERT_FALSE(view.Results.isEmpty());
-    EXPECT_TRUE(view.Results.first().startsWith(QStringLiteral("Температура перехода: "))) << view.Results.first().toStdString();
+    EXPECT_TRUE(view.Results.first().startsWith(QStringLiteral("Температура перехода: ")))
+        << view.Results.first().toStdString();
     EXPECT_TRUE(HasLine(view.Results, QStringLiteral("Запас до предельной температуры: ")));
     EXPECT_TRUE(HasLine(view.Results, QStringLiteral("Излучение: ")));
     EXPECT_TRUE(view.Sizing.startsWith(QStringLiteral("Для 2000 lm нужно "))) << view.Sizing.toStdString();
     // Four LEDs: four in one string (about 12 V) fits, two by two (about 6 V) too.
     ASSERT_EQ(view.Strings.size(), 2);
-    EXPECT_TRUE(view.Strings[0].startsWith(QStringLiteral("4 посл. × 1 пар. (4 СИД): "))) << view.Strings[0].toStdString();
-    EXPECT_TRUE(view.Strings[1].startsWith(QStringLiteral("2 посл. × 2 пар. (4 СИД): "))) << view.Strings[1].toStdString();
+    EXPECT_TRUE(view.Strings[0].startsWith(QStringLiteral("4 посл. × 1 пар. (4 СИД): ")))
+        << view.Strings[0].toStdString();
+    EXPECT_TRUE(view.Strings[1].startsWith(QStringLiteral("2 посл. × 2 пар. (4 СИД): ")))
+        << view.Strings[1].toStdString();
     ASSERT_TRUE(view.FluxPoint && view.TempPoint);
     EXPECT_EQ(view.FluxPoint->x(), 700);
     EXPECT_EQ(view.FluxCurve.size(), view.TempCurve.size());
@@ -129,7 +132,8 @@ TEST(LuminaireModel, WarningsSayWhatIsWrong)
     s.Ambient = 25;
     s.SinkResistance = 60;
     const TLuminaireView over = ComputeLuminaireView(*led, true, 1500, s, u'.');
-    EXPECT_TRUE(over.Warning.startsWith(QStringLiteral("Перегрев: температура выше диапазона"))) << over.Warning.toStdString();
+    EXPECT_TRUE(over.Warning.startsWith(QStringLiteral("Перегрев: температура выше диапазона")))
+        << over.Warning.toStdString();
     EXPECT_TRUE(over.Results.isEmpty());
     EXPECT_FALSE(over.FluxPoint);
     // No string of one LED fits 20..30 V.

@@ -181,24 +181,25 @@ TEST(QuarvelCli, DesignOfALuminaire)
         QStringLiteral("--rth-sink"), QStringLiteral("2"), QStringLiteral("--count"), QStringLiteral("12") };
     const QString out = Output(WithData(design
         + QStringList { QStringLiteral("--rth-board=0,5"), QStringLiteral("--driver-eff"), QStringLiteral("0.88"),
-            QStringLiteral("--optics"), QStringLiteral("0.92"), QStringLiteral("--target-flux"),
-            QStringLiteral("5000"), QStringLiteral("--driver-voltage"), QStringLiteral("8:24"),
-            QStringLiteral("--driver-current"), QStringLiteral("2100") }));
+            QStringLiteral("--optics"), QStringLiteral("0.92"), QStringLiteral("--target-flux"), QStringLiteral("5000"),
+            QStringLiteral("--driver-voltage"), QStringLiteral("8:24"), QStringLiteral("--driver-current"),
+            QStringLiteral("2100") }));
     ExpectGolden(out, GoldenDesign);
     // The figures hold together as the command reports them.
     const double power = Field(out, QStringLiteral("Electric power"));
     EXPECT_NEAR(Field(out, QStringLiteral("System power")), power / 0.88, 0.01);
     EXPECT_NEAR(Field(out, QStringLiteral("System flux")), Field(out, QStringLiteral("Flux")) * 0.92, 0.1);
     EXPECT_NEAR(power, 12 * 0.7 * Field(out, QStringLiteral("Voltage")), 0.05);
-    EXPECT_GT(Field(out, QStringLiteral("Junction temperature")), Field(out, QStringLiteral("Solder point temperature")));
+    EXPECT_GT(
+        Field(out, QStringLiteral("Junction temperature")), Field(out, QStringLiteral("Solder point temperature")));
 
-    const QString sweep = Output(WithData(design + QStringList { QStringLiteral("--csv"), QStringLiteral("--points"),
-                                                       QStringLiteral("16") }));
+    const QString sweep = Output(
+        WithData(design + QStringList { QStringLiteral("--csv"), QStringLiteral("--points"), QStringLiteral("16") }));
     ExpectGolden(sweep, GoldenSweep);
 
     // No string of twelve LEDs of about 3 V reaches 48 V.
-    const QString none = Output(WithData(design + QStringList { QStringLiteral("--driver-voltage"),
-                                                      QStringLiteral("40:48") }));
+    const QString none
+        = Output(WithData(design + QStringList { QStringLiteral("--driver-voltage"), QStringLiteral("40:48") }));
     EXPECT_TRUE(none.contains(QStringLiteral("no arrangement fits"))) << none.toStdString();
 }
 
@@ -252,14 +253,15 @@ TEST(QuarvelCli, ErrorsGiveOneLineAndAFailingExitCode)
         { WithData({ design, led, QStringLiteral("QN-P35"), current, QStringLiteral("700"), ambient,
               QStringLiteral("35"), sink, QStringLiteral("40"), QStringLiteral("--count"), QStringLiteral("12") }),
             QStringLiteral("flux-temperature curve's 126.0 °C") },
-        { WithData({ design, led, QStringLiteral("QN-P35"), current, QStringLiteral("700"), sink, QStringLiteral("1") }),
+        { WithData(
+              { design, led, QStringLiteral("QN-P35"), current, QStringLiteral("700"), sink, QStringLiteral("1") }),
             QStringLiteral("--ambient") },
         { WithData({ design, led, QStringLiteral("QN-P35"), current, QStringLiteral("700"), ambient,
               QStringLiteral("25"), sink, QStringLiteral("1"), QStringLiteral("--driver-eff"), QStringLiteral("90") }),
             QStringLiteral("--driver-eff") },
-        { WithData({ design, led, QStringLiteral("QN-P35"), current, QStringLiteral("700"), ambient,
-              QStringLiteral("25"), sink, QStringLiteral("1"), QStringLiteral("--driver-voltage"),
-              QStringLiteral("40:20") }),
+        { WithData(
+              { design, led, QStringLiteral("QN-P35"), current, QStringLiteral("700"), ambient, QStringLiteral("25"),
+                  sink, QStringLiteral("1"), QStringLiteral("--driver-voltage"), QStringLiteral("40:20") }),
             QStringLiteral("--driver-voltage") },
         { WithData({ design, led, QStringLiteral("QN-P35"), current, QStringLiteral("5000"), ambient,
               QStringLiteral("25"), sink, QStringLiteral("1") }),

@@ -5,7 +5,6 @@
 #include "model/LedThermal.h"
 
 #include <QCoreApplication>
-
 #include <QStringList>
 
 #include <algorithm>
@@ -370,8 +369,8 @@ void ReportThermal(const TCheckWriter &report, const TLedData &data)
         QT_TRANSLATE_NOOP("TAppLED", "ТЕПЛОВОЕ СОПРОТИВЛЕНИЕ переход - точка пайки - "),
         QT_TRANSLATE_NOOP("TAppLED", "НЕ ЗАДАНО"), QT_TRANSLATE_NOOP("TAppLED", "К/Вт"));
     ReportThermalValue(report, thermal.MaxJunctionTemp,
-        QT_TRANSLATE_NOOP("TAppLED", "МАКСИМАЛЬНАЯ ТЕМПЕРАТУРА перехода - "),
-        QT_TRANSLATE_NOOP("TAppLED", "НЕ ЗАДАНА"), QT_TRANSLATE_NOOP("TAppLED", "°C"));
+        QT_TRANSLATE_NOOP("TAppLED", "МАКСИМАЛЬНАЯ ТЕМПЕРАТУРА перехода - "), QT_TRANSLATE_NOOP("TAppLED", "НЕ ЗАДАНА"),
+        QT_TRANSLATE_NOOP("TAppLED", "°C"));
     report.Item(thermal.CurvesAt == TLedThermal::TCurvesAt::Junction
             ? ThermalText(QT_TRANSLATE_NOOP("TAppLED", "КРИВЫЕ заданы при температуре перехода"))
             : ThermalText(QT_TRANSLATE_NOOP("TAppLED", "КРИВЫЕ заданы при температуре точки пайки")),

@@ -19,8 +19,7 @@ std::optional<double> ReadNumber(const QString &text, const char *element, doubl
     try {
         value = StrToFloatAnySep(text.trimmed());
         number = std::isfinite(value);
-    } catch (const Exception &) {
-    }
+    } catch (const Exception &) { }
     if (number && (lowIncluded ? value >= low : value > low) && value <= high)
         return value;
     problems.push_back({ QString::fromLatin1(element), text });
@@ -39,8 +38,8 @@ TLedThermal TLedThermal::FromRecord(const TLedData *data)
         = ReadNumber(data->ThermalResistance, "thermal-resistance", 0, 10000, true, result.Problems);
     result.MaxJunctionTemp
         = ReadNumber(data->MaxJunctionTemp, "max-junction-temperature", 25, 400, false, result.Problems);
-    if (const auto efficacy = ReadNumber(
-            data->RadiationEfficacy, "radiation-efficacy", 0, MaxRadiationEfficacy, false, result.Problems)) {
+    if (const auto efficacy
+        = ReadNumber(data->RadiationEfficacy, "radiation-efficacy", 0, MaxRadiationEfficacy, false, result.Problems)) {
         result.RadiationEfficacy = *efficacy;
         result.RadiationEfficacyGiven = true;
     }

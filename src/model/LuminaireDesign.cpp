@@ -42,9 +42,8 @@ bool Finite(double value)
 bool InputsUsable(const TLuminaireInputs &in)
 {
     return in.Count >= 1 && Finite(in.Current) && in.Current >= 0 && Finite(in.Ambient) && in.Ambient > -273.15
-        && Finite(in.SinkResistance) && in.SinkResistance >= 0 && Finite(in.BoardResistance)
-        && in.BoardResistance >= 0 && in.DriverEfficiency > 0 && in.DriverEfficiency <= 1
-        && in.OpticalEfficiency > 0 && in.OpticalEfficiency <= 1;
+        && Finite(in.SinkResistance) && in.SinkResistance >= 0 && Finite(in.BoardResistance) && in.BoardResistance >= 0
+        && in.DriverEfficiency > 0 && in.DriverEfficiency <= 1 && in.OpticalEfficiency > 0 && in.OpticalEfficiency <= 1;
 }
 
 // Watts of radiation per unit of the LED's flux: lm through the efficacy of
@@ -183,8 +182,8 @@ TLuminaireResult TLuminaireDesign::Solve(const TLuminaireInputs &in) const
                 if (t1 < low)
                     result.Status = TDesignStatus::BelowCurveRange;
                 else
-                    result.Status = gain(edge, next(atEdge)) >= 1 ? TDesignStatus::RunAway
-                                                                   : TDesignStatus::AboveCurveRange;
+                    result.Status
+                        = gain(edge, next(atEdge)) >= 1 ? TDesignStatus::RunAway : TDesignStatus::AboveCurveRange;
                 return result;
             }
             // The solution lies inside: go to the edge and on from there.

@@ -129,11 +129,13 @@ TLuminaireForm::TLuminaireForm(TQuarvelForm &mainForm, TAppLED &led, QWidget *ow
     FChart->addAxis(FAxisX, Qt::AlignBottom);
     FChart->addAxis(FAxisFlux, Qt::AlignLeft);
     FChart->addAxis(FAxisTemp, Qt::AlignRight);
-    for (QAbstractSeries *series : { static_cast<QAbstractSeries *>(FFluxSeries), static_cast<QAbstractSeries *>(FFluxPoint) }) {
+    for (QAbstractSeries *series :
+        { static_cast<QAbstractSeries *>(FFluxSeries), static_cast<QAbstractSeries *>(FFluxPoint) }) {
         series->attachAxis(FAxisX);
         series->attachAxis(FAxisFlux);
     }
-    for (QAbstractSeries *series : { static_cast<QAbstractSeries *>(FTempSeries), static_cast<QAbstractSeries *>(FTempPoint) }) {
+    for (QAbstractSeries *series :
+        { static_cast<QAbstractSeries *>(FTempSeries), static_cast<QAbstractSeries *>(FTempPoint) }) {
         series->attachAxis(FAxisX);
         series->attachAxis(FAxisTemp);
     }
@@ -208,8 +210,8 @@ void TLuminaireForm::Recalculate()
     for (TfrmValue *frame : Inputs)
         if (!frame->HasValue())
             return;
-    FView = ComputeLuminaireView(*FLED, FMainForm->InputsReady(), FMainForm->InputsReady() ? FMainForm->CurrentValue() : 0,
-        FSettings, FMainForm->frmCurrent->DecimalSeparator());
+    FView = ComputeLuminaireView(*FLED, FMainForm->InputsReady(),
+        FMainForm->InputsReady() ? FMainForm->CurrentValue() : 0, FSettings, FMainForm->frmCurrent->DecimalSeparator());
     TitleLbl->setText(FView.Title);
     ResultsLbl->setText(FView.Results.join(u'\n'));
     WarningLbl->setText(FView.Warning);

@@ -91,11 +91,12 @@ QString LuminaireStatusText(const TLuminaireResult &r, QChar separator)
     case TDesignStatus::NoVoltage:
         return Text(QT_TRANSLATE_NOOP("LuminaireModel", "Нет напряжения СИД при этом токе: мощность неизвестна"));
     case TDesignStatus::BelowCurveRange:
-        return Text(QT_TRANSLATE_NOOP("LuminaireModel", "Температура ниже диапазона кривой потока от температуры (%1 °C)"))
+        return Text(
+            QT_TRANSLATE_NOOP("LuminaireModel", "Температура ниже диапазона кривой потока от температуры (%1 °C)"))
             .arg(temp);
     case TDesignStatus::AboveCurveRange:
-        return Text(QT_TRANSLATE_NOOP("LuminaireModel",
-                        "Перегрев: температура выше диапазона кривой потока от температуры (%1 °C)"))
+        return Text(QT_TRANSLATE_NOOP(
+                        "LuminaireModel", "Перегрев: температура выше диапазона кривой потока от температуры (%1 °C)"))
             .arg(temp);
     case TDesignStatus::RunAway:
         return Text(QT_TRANSLATE_NOOP("LuminaireModel",
@@ -105,8 +106,7 @@ QString LuminaireStatusText(const TLuminaireResult &r, QChar separator)
         return Text(QT_TRANSLATE_NOOP("LuminaireModel", "Температура перехода не установилась за %1 шагов"))
             .arg(TLuminaireDesign::MaxIterations);
     case TDesignStatus::Unreachable:
-        return Text(QT_TRANSLATE_NOOP("LuminaireModel", "Понадобится больше %1 СИД"))
-            .arg(TLuminaireDesign::MaxCount);
+        return Text(QT_TRANSLATE_NOOP("LuminaireModel", "Понадобится больше %1 СИД")).arg(TLuminaireDesign::MaxCount);
     }
     return QString();
 }
@@ -203,12 +203,14 @@ TLuminaireView ComputeLuminaireView(
                               .arg(Number(sizing.Result.SystemFlux, u"0.0", separator) + u' ' + units,
                                   temp(sizing.Result.JunctionTemp));
         else
-            view.Sizing = Text(QT_TRANSLATE_NOOP("LuminaireModel", "%1 не достичь: %2"))
-                              .arg(target, LuminaireStatusText({ sizing.Status, 0, sizing.Result.LastTemp }, separator));
+            view.Sizing
+                = Text(QT_TRANSLATE_NOOP("LuminaireModel", "%1 не достичь: %2"))
+                      .arg(target, LuminaireStatusText({ sizing.Status, 0, sizing.Result.LastTemp }, separator));
     }
     if (withStrings) {
         if (strings.Why == TStringsResult::TWhy::BadWindow)
-            view.Strings.append(Text(QT_TRANSLATE_NOOP("LuminaireModel", "Диапазон напряжений драйвера задан неверно")));
+            view.Strings.append(
+                Text(QT_TRANSLATE_NOOP("LuminaireModel", "Диапазон напряжений драйвера задан неверно")));
         else if (strings.Arrangements.empty())
             view.Strings.append(
                 Text(QT_TRANSLATE_NOOP("LuminaireModel", "Ни одна схема включения не укладывается в %1..%2 В"))

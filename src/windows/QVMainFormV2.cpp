@@ -25,10 +25,10 @@
 #include "windows/BinItemDelegate.h"
 #include "windows/IAmDatasheet.h"
 #include "windows/LedCheckForm.h"
-#include "windows/LuminaireForm.h"
 #include "windows/LedIconControl.h"
 #include "windows/LedList.h"
 #include "windows/LedSelectFormV2.h"
+#include "windows/LuminaireForm.h"
 #include "windows/MainFormImages.h"
 #include "windows/MyLedsContainer.h"
 #include "windows/QuarvelCtrls.h"
@@ -615,9 +615,8 @@ void TQuarvelForm::RefreshAfterBinChange()
 void TQuarvelForm::UpdateMenuState()
 {
     const TMainMenuState state = MainMenuState(GlobalLibrary != nullptr, FMainLED && FMainLED->Data());
-    for (QAction *item :
-        { mnuSelectedLedGraphs, mnuComparisonGraphs, mnuLedSummary, mnuLEDCheck, mnuSummator, mnuIAmDatasheet,
-            mnuLuminaire })
+    for (QAction *item : { mnuSelectedLedGraphs, mnuComparisonGraphs, mnuLedSummary, mnuLEDCheck, mnuSummator,
+             mnuIAmDatasheet, mnuLuminaire })
         item->setEnabled(state.LedItems);
     miRatings->menuAction()->setEnabled(state.LibraryItems);
     mnuLedList->setEnabled(state.LibraryItems);

@@ -400,16 +400,16 @@ QString StatusMessage(const TLuminaireResult &r, const TLED &led, double current
         return DesignText(QT_TRANSLATE_NOOP("quarvel-cli", "LED \"%1\" has no forward voltage at %2 mA"))
             .arg(led.Name(), Number(current, u"0.0"));
     case TDesignStatus::BelowCurveRange:
-        return DesignText(QT_TRANSLATE_NOOP(
-                              "quarvel-cli", "the temperature stays below the flux-temperature curve's %1 °C"))
+        return DesignText(
+            QT_TRANSLATE_NOOP("quarvel-cli", "the temperature stays below the flux-temperature curve's %1 °C"))
             .arg(Number(r.LastTemp, u"0.0"));
     case TDesignStatus::AboveCurveRange:
-        return DesignText(QT_TRANSLATE_NOOP(
-                              "quarvel-cli", "the temperature rises beyond the flux-temperature curve's %1 °C"))
+        return DesignText(
+            QT_TRANSLATE_NOOP("quarvel-cli", "the temperature rises beyond the flux-temperature curve's %1 °C"))
             .arg(Number(r.LastTemp, u"0.0"));
     case TDesignStatus::RunAway:
         return DesignText(QT_TRANSLATE_NOOP("quarvel-cli",
-            "thermal runaway: the LEDs heat up faster than the heat sink sheds it (beyond %1 °C)"))
+                              "thermal runaway: the LEDs heat up faster than the heat sink sheds it (beyond %1 °C)"))
             .arg(Number(r.LastTemp, u"0.0"));
     case TDesignStatus::NoConvergence:
         return DesignText(QT_TRANSLATE_NOOP("quarvel-cli", "the junction temperature did not settle in %1 steps"))
@@ -499,8 +499,8 @@ int Design(const QStringList &arguments)
     options.ExpectPositional({});
     for (const char *required : { "current", "ambient", "rth-sink" })
         if (!options.IsSet(QString::fromLatin1(required)))
-            throw EToolUsageError(DesignText(QT_TRANSLATE_NOOP("quarvel-cli", "missing --%1"))
-                                      .arg(QString::fromLatin1(required)));
+            throw EToolUsageError(
+                DesignText(QT_TRANSLATE_NOOP("quarvel-cli", "missing --%1")).arg(QString::fromLatin1(required)));
     TLuminaireInputs in;
     in.Current = NonNegativeOption(options, QStringLiteral("current"), 0);
     in.Ambient = NumberOption(options, QStringLiteral("ambient"), 25);
@@ -569,7 +569,7 @@ int Design(const QStringList &arguments)
                    thermal.ThermalResistance ? QString() : QStringLiteral(" (not given)"));
     out += QStringLiteral("Curves at: %1\n")
                .arg(thermal.CurvesAt == TLedThermal::TCurvesAt::Junction ? QStringLiteral("junction")
-                                                                          : QStringLiteral("solder point"));
+                                                                         : QStringLiteral("solder point"));
     out += QStringLiteral("Junction temperature: %1\n").arg(temp(r.JunctionTemp));
     out += QStringLiteral("Solder point temperature: %1\n").arg(temp(r.SolderTemp));
     out += QStringLiteral("Heat sink temperature: %1\n").arg(temp(r.SinkTemp));
@@ -603,8 +603,9 @@ int Design(const QStringList &arguments)
                        .arg(size.Count)
                        .arg(Number(size.Result.SystemFlux, u"0.0"), temp(size.Result.JunctionTemp));
         else
-            out += DesignText(QT_TRANSLATE_NOOP("quarvel-cli", "LEDs for %1 %2: none reach it: %3; at most %4 LEDs "
-                                                               "give %5 %2\n"))
+            out += DesignText(QT_TRANSLATE_NOOP("quarvel-cli",
+                                  "LEDs for %1 %2: none reach it: %3; at most %4 LEDs "
+                                  "give %5 %2\n"))
                        .arg(Number(target, u"0.0"), units,
                            StatusMessage({ size.Status, 0, size.Result.LastTemp }, *led, in.Current))
                        .arg(size.Count)
@@ -616,8 +617,9 @@ int Design(const QStringList &arguments)
                    .arg(Number(driver.MinVoltage, u"0.0"), Number(driver.MaxVoltage, u"0.0"),
                        driver.Current > 0 ? QStringLiteral(", %1 mA").arg(Number(driver.Current, u"0.0")) : QString());
         if (result.Arrangements.empty())
-            out += DesignText(QT_TRANSLATE_NOOP("quarvel-cli",
-                "  no arrangement fits: %1 LEDs at %2 V each never make a string within the window\n"))
+            out += DesignText(
+                QT_TRANSLATE_NOOP("quarvel-cli",
+                    "  no arrangement fits: %1 LEDs at %2 V each never make a string within the window\n"))
                        .arg(in.Count)
                        .arg(Number(r.Voltage, u"0.00"));
         for (const TStringArrangement &a : result.Arrangements)
@@ -645,12 +647,9 @@ int Main(const QStringList &arguments)
     RegisterCurveFormats();
 
     return RunToolCommands(arguments, ToolName, MainHelp,
-                           { { QStringLiteral("calc"), Calc },
-                             { QStringLiteral("ifromu"), IFromU },
-                             { QStringLiteral("curve"), Curve },
-                             { QStringLiteral("check"), Check },
-                             { QStringLiteral("table"), Table },
-                             { QStringLiteral("design"), Design } });
+        { { QStringLiteral("calc"), Calc }, { QStringLiteral("ifromu"), IFromU }, { QStringLiteral("curve"), Curve },
+            { QStringLiteral("check"), Check }, { QStringLiteral("table"), Table },
+            { QStringLiteral("design"), Design } });
 }
 
 } // namespace
