@@ -345,7 +345,7 @@ void ReportAngle(const TCheckWriter &report, const TLED &led)
 // look, one that is not a plausible number is wrong.
 QString ThermalText(const char *text)
 {
-    return QCoreApplication::translate("TAppLED", text);
+    return QCoreApplication::translate("LedClassApp", text);
 }
 
 void ReportThermalValue(const TCheckWriter &report, const std::optional<double> &value, const char *prefix,
@@ -359,27 +359,27 @@ void ReportThermalValue(const TCheckWriter &report, const std::optional<double> 
 
 void ReportThermal(const TCheckWriter &report, const TLedData &data)
 {
-    report.Section(ThermalText(QT_TRANSLATE_NOOP("TAppLED", "Тепловые данные")));
+    report.Section(ThermalText(QT_TRANSLATE_NOOP("LedClassApp", "Тепловые данные")));
     const TLedThermal thermal = TLedThermal::FromRecord(&data);
     for (const TLedThermal::TProblem &problem : thermal.Problems)
-        report.Item(ThermalText(QT_TRANSLATE_NOOP("TAppLED", "НЕВЕРНОЕ ЗНАЧЕНИЕ %1: \"%2\""))
+        report.Item(ThermalText(QT_TRANSLATE_NOOP("LedClassApp", "НЕВЕРНОЕ ЗНАЧЕНИЕ %1: \"%2\""))
                         .arg(problem.Element, problem.Value),
             csError);
     ReportThermalValue(report, thermal.ThermalResistance,
-        QT_TRANSLATE_NOOP("TAppLED", "ТЕПЛОВОЕ СОПРОТИВЛЕНИЕ переход - точка пайки - "),
-        QT_TRANSLATE_NOOP("TAppLED", "НЕ ЗАДАНО"), QT_TRANSLATE_NOOP("TAppLED", "К/Вт"));
+        QT_TRANSLATE_NOOP("LedClassApp", "ТЕПЛОВОЕ СОПРОТИВЛЕНИЕ переход - точка пайки - "),
+        QT_TRANSLATE_NOOP("LedClassApp", "НЕ ЗАДАНО"), QT_TRANSLATE_NOOP("LedClassApp", "К/Вт"));
     ReportThermalValue(report, thermal.MaxJunctionTemp,
-        QT_TRANSLATE_NOOP("TAppLED", "МАКСИМАЛЬНАЯ ТЕМПЕРАТУРА перехода - "), QT_TRANSLATE_NOOP("TAppLED", "НЕ ЗАДАНА"),
-        QT_TRANSLATE_NOOP("TAppLED", "°C"));
+        QT_TRANSLATE_NOOP("LedClassApp", "МАКСИМАЛЬНАЯ ТЕМПЕРАТУРА перехода - "),
+        QT_TRANSLATE_NOOP("LedClassApp", "НЕ ЗАДАНА"), QT_TRANSLATE_NOOP("LedClassApp", "°C"));
     report.Item(thermal.CurvesAt == TLedThermal::TCurvesAt::Junction
-            ? ThermalText(QT_TRANSLATE_NOOP("TAppLED", "КРИВЫЕ заданы при температуре перехода"))
-            : ThermalText(QT_TRANSLATE_NOOP("TAppLED", "КРИВЫЕ заданы при температуре точки пайки")),
+            ? ThermalText(QT_TRANSLATE_NOOP("LedClassApp", "КРИВЫЕ заданы при температуре перехода"))
+            : ThermalText(QT_TRANSLATE_NOOP("LedClassApp", "КРИВЫЕ заданы при температуре точки пайки")),
         csOk);
-    const QString efficacy = ThermalText(QT_TRANSLATE_NOOP("TAppLED", "ЭФФЕКТИВНОСТЬ ИЗЛУЧЕНИЯ - "))
-        + Fixed(thermal.RadiationEfficacy, u"0.#") + u' ' + ThermalText(QT_TRANSLATE_NOOP("TAppLED", "лм/Вт"));
+    const QString efficacy = ThermalText(QT_TRANSLATE_NOOP("LedClassApp", "ЭФФЕКТИВНОСТЬ ИЗЛУЧЕНИЯ - "))
+        + Fixed(thermal.RadiationEfficacy, u"0.#") + u' ' + ThermalText(QT_TRANSLATE_NOOP("LedClassApp", "лм/Вт"));
     report.Item(thermal.RadiationEfficacyGiven
             ? efficacy
-            : efficacy + ThermalText(QT_TRANSLATE_NOOP("TAppLED", " (по умолчанию)")),
+            : efficacy + ThermalText(QT_TRANSLATE_NOOP("LedClassApp", " (по умолчанию)")),
         csOk);
 }
 

@@ -41,6 +41,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -351,7 +352,7 @@ void TQuarvelForm::CreateMenu()
     mnuLedList = mnuExtra->addAction(QStringLiteral("Список светодиодов"));
     mnuIAmDatasheet = mnuExtra->addAction(QStringLiteral("\"Сам себе даташит\""));
     mnuSplineEditor = mnuExtra->addAction(QStringLiteral("Редактор кривых"));
-    mnuLuminaire = mnuExtra->addAction(tr("Расчёт светильника"));
+    mnuLuminaire = mnuExtra->addAction(QCoreApplication::translate("QVMainFormV2", "Расчёт светильника"));
 
     mnuSoftware = bar->addMenu(QStringLiteral("Программа"));
     mnuSettings = mnuSoftware->addAction(QStringLiteral("Настройки"));

@@ -15,7 +15,6 @@
 #include "model/SplineUnit.h"
 #include "platform/BuildVersion.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 
 #include <cmath>
@@ -348,12 +347,6 @@ int Table(const QStringList &arguments)
     return ToolExitSuccess;
 }
 
-// Messages of the design command, for translation.
-QString DesignText(const char *text)
-{
-    return QCoreApplication::translate("quarvel-cli", text);
-}
-
 QString StatusCode(TDesignStatus status)
 {
     switch (status) {
@@ -388,35 +381,29 @@ QString StatusMessage(const TLuminaireResult &r, const TLED &led, double current
     case TDesignStatus::Ok:
         return QString();
     case TDesignStatus::BadInput:
-        return DesignText(QT_TRANSLATE_NOOP("quarvel-cli", "the inputs are not usable"));
+        return QStringLiteral("the inputs are not usable");
     case TDesignStatus::NotCalculable:
-        return DesignText(QT_TRANSLATE_NOOP("quarvel-cli", "LED \"%1\" cannot be calculated (bin \"%2\")"))
-            .arg(led.Name(), led.BinName());
+        return QStringLiteral("LED \"%1\" cannot be calculated (bin \"%2\")").arg(led.Name(), led.BinName());
     case TDesignStatus::CurrentOutOfRange:
-        return DesignText(QT_TRANSLATE_NOOP("quarvel-cli", "current %1 mA outside the LED's range %2..%3 mA"))
+        return QStringLiteral("current %1 mA outside the LED's range %2..%3 mA")
             .arg(Number(current, u"0.0"), Number(led.MinCurrent() / led.Count(), u"0.0"),
                 Number(led.MaxCurrent() / led.Count(), u"0.0"));
     case TDesignStatus::NoVoltage:
-        return DesignText(QT_TRANSLATE_NOOP("quarvel-cli", "LED \"%1\" has no forward voltage at %2 mA"))
-            .arg(led.Name(), Number(current, u"0.0"));
+        return QStringLiteral("LED \"%1\" has no forward voltage at %2 mA").arg(led.Name(), Number(current, u"0.0"));
     case TDesignStatus::BelowCurveRange:
-        return DesignText(
-            QT_TRANSLATE_NOOP("quarvel-cli", "the temperature stays below the flux-temperature curve's %1 °C"))
+        return QStringLiteral("the temperature stays below the flux-temperature curve's %1 °C")
             .arg(Number(r.LastTemp, u"0.0"));
     case TDesignStatus::AboveCurveRange:
-        return DesignText(
-            QT_TRANSLATE_NOOP("quarvel-cli", "the temperature rises beyond the flux-temperature curve's %1 °C"))
+        return QStringLiteral("the temperature rises beyond the flux-temperature curve's %1 °C")
             .arg(Number(r.LastTemp, u"0.0"));
     case TDesignStatus::RunAway:
-        return DesignText(QT_TRANSLATE_NOOP("quarvel-cli",
-                              "thermal runaway: the LEDs heat up faster than the heat sink sheds it (beyond %1 °C)"))
+        return QStringLiteral("thermal runaway: the LEDs heat up faster than the heat sink sheds it (beyond %1 °C)")
             .arg(Number(r.LastTemp, u"0.0"));
     case TDesignStatus::NoConvergence:
-        return DesignText(QT_TRANSLATE_NOOP("quarvel-cli", "the junction temperature did not settle in %1 steps"))
+        return QStringLiteral("the junction temperature did not settle in %1 steps")
             .arg(TLuminaireDesign::MaxIterations);
     case TDesignStatus::Unreachable:
-        return DesignText(QT_TRANSLATE_NOOP("quarvel-cli", "more than %1 LEDs would be needed"))
-            .arg(TLuminaireDesign::MaxCount);
+        return QStringLiteral("more than %1 LEDs would be needed").arg(TLuminaireDesign::MaxCount);
     }
     return QString();
 }
@@ -427,8 +414,7 @@ double ShareOption(const TToolCommandLine &options, const QString &name, double 
     const double value = NumberOption(options, name, defaultValue);
     if (!(value > 0 && value <= 1))
         throw EToolUsageError(
-            DesignText(QT_TRANSLATE_NOOP("quarvel-cli", "--%1: not a share from 0 (excluded) to 1: \"%2\""))
-                .arg(name, options.Value(name)));
+            QStringLiteral("--%1: not a share from 0 (excluded) to 1: \"%2\"").arg(name, options.Value(name)));
     return value;
 }
 
@@ -436,8 +422,7 @@ double NonNegativeOption(const TToolCommandLine &options, const QString &name, d
 {
     const double value = NumberOption(options, name, defaultValue);
     if (value < 0)
-        throw EToolUsageError(
-            DesignText(QT_TRANSLATE_NOOP("quarvel-cli", "--%1: negative: \"%2\"")).arg(name, options.Value(name)));
+        throw EToolUsageError(QStringLiteral("--%1: negative: \"%2\"").arg(name, options.Value(name)));
     return value;
 }
 
@@ -499,8 +484,7 @@ int Design(const QStringList &arguments)
     options.ExpectPositional({});
     for (const char *required : { "current", "ambient", "rth-sink" })
         if (!options.IsSet(QString::fromLatin1(required)))
-            throw EToolUsageError(
-                DesignText(QT_TRANSLATE_NOOP("quarvel-cli", "missing --%1")).arg(QString::fromLatin1(required)));
+            throw EToolUsageError(QStringLiteral("missing --%1").arg(QString::fromLatin1(required)));
     TLuminaireInputs in;
     in.Current = NonNegativeOption(options, QStringLiteral("current"), 0);
     in.Ambient = NumberOption(options, QStringLiteral("ambient"), 25);
@@ -511,31 +495,27 @@ int Design(const QStringList &arguments)
     const bool sizing = options.IsSet(QStringLiteral("target-flux"));
     const double target = NumberOption(options, QStringLiteral("target-flux"), 0);
     if (sizing && !(target > 0))
-        throw EToolUsageError(DesignText(QT_TRANSLATE_NOOP("quarvel-cli", "--target-flux: not above 0: \"%1\""))
-                                  .arg(options.Value(QStringLiteral("target-flux"))));
+        throw EToolUsageError(
+            QStringLiteral("--target-flux: not above 0: \"%1\"").arg(options.Value(QStringLiteral("target-flux"))));
     const bool strings = options.IsSet(QStringLiteral("driver-voltage"));
     TDriverWindow driver;
     if (strings) {
         const QString window = options.Value(QStringLiteral("driver-voltage"));
         const QStringList ends = window.split(u':');
         if (ends.size() != 2)
-            throw EToolUsageError(
-                DesignText(QT_TRANSLATE_NOOP("quarvel-cli", "--driver-voltage: not MIN:MAX: \"%1\"")).arg(window));
+            throw EToolUsageError(QStringLiteral("--driver-voltage: not MIN:MAX: \"%1\"").arg(window));
         driver.MinVoltage = ParseNumber(ends[0], QStringLiteral("--driver-voltage"));
         driver.MaxVoltage = ParseNumber(ends[1], QStringLiteral("--driver-voltage"));
         if (driver.MinVoltage < 0 || driver.MaxVoltage <= 0 || driver.MinVoltage > driver.MaxVoltage)
-            throw EToolUsageError(
-                DesignText(QT_TRANSLATE_NOOP("quarvel-cli", "--driver-voltage: no window from %1 to %2 V"))
-                    .arg(ends[0], ends[1]));
+            throw EToolUsageError(QStringLiteral("--driver-voltage: no window from %1 to %2 V").arg(ends[0], ends[1]));
         driver.Current = NonNegativeOption(options, QStringLiteral("driver-current"), 0);
     }
     int points = 41;
     if (options.IsSet(QStringLiteral("points"))) {
         const double value = ParseNumber(options.Value(QStringLiteral("points")), QStringLiteral("--points"));
         if (value < 2 || value > 10000 || value != std::floor(value))
-            throw EToolUsageError(
-                DesignText(QT_TRANSLATE_NOOP("quarvel-cli", "--points: not a whole number from 2 to 10000: \"%1\""))
-                    .arg(options.Value(QStringLiteral("points"))));
+            throw EToolUsageError(QStringLiteral("--points: not a whole number from 2 to 10000: \"%1\"")
+                                      .arg(options.Value(QStringLiteral("points"))));
         points = int(value);
     }
     OpenData(options);
@@ -592,7 +572,7 @@ int Design(const QStringList &arguments)
     else
         out += QStringLiteral("Junction margin: unknown, no limit given\n");
     if (r.OverLimit())
-        out += DesignText(QT_TRANSLATE_NOOP("quarvel-cli", "Warning: the junction is %1 °C above its limit\n"))
+        out += QStringLiteral("Warning: the junction is %1 °C above its limit\n")
                    .arg(Number(-r.JunctionMargin, u"0.0"));
 
     if (sizing) {
@@ -603,9 +583,8 @@ int Design(const QStringList &arguments)
                        .arg(size.Count)
                        .arg(Number(size.Result.SystemFlux, u"0.0"), temp(size.Result.JunctionTemp));
         else
-            out += DesignText(QT_TRANSLATE_NOOP("quarvel-cli",
-                                  "LEDs for %1 %2: none reach it: %3; at most %4 LEDs "
-                                  "give %5 %2\n"))
+            out += QStringLiteral("LEDs for %1 %2: none reach it: %3; at most %4 LEDs "
+                                  "give %5 %2\n")
                        .arg(Number(target, u"0.0"), units,
                            StatusMessage({ size.Status, 0, size.Result.LastTemp }, *led, in.Current))
                        .arg(size.Count)
@@ -617,9 +596,7 @@ int Design(const QStringList &arguments)
                    .arg(Number(driver.MinVoltage, u"0.0"), Number(driver.MaxVoltage, u"0.0"),
                        driver.Current > 0 ? QStringLiteral(", %1 mA").arg(Number(driver.Current, u"0.0")) : QString());
         if (result.Arrangements.empty())
-            out += DesignText(
-                QT_TRANSLATE_NOOP("quarvel-cli",
-                    "  no arrangement fits: %1 LEDs at %2 V each never make a string within the window\n"))
+            out += QStringLiteral("  no arrangement fits: %1 LEDs at %2 V each never make a string within the window\n")
                        .arg(in.Count)
                        .arg(Number(r.Voltage, u"0.00"));
         for (const TStringArrangement &a : result.Arrangements)
