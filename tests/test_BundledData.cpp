@@ -4,6 +4,8 @@
 
 #include "library/QVContainer.h"
 #include "model/LedClassApp.h"
+#include "model/LedThermal.h"
+#include "model/LuminaireDesign.h"
 #include "model/SplineFormats.h"
 
 #include <QFileInfo>
@@ -63,6 +65,32 @@ TEST_F(BundledData, EveryLedBindsWithItsCurvesAndPicture)
             },
             [&](const QString &title) { report += u'[' + title + QStringLiteral("]\n"); });
         EXPECT_FALSE(fatal) << report.toStdString();
+    }
+}
+
+// Every LED carries its thermal data, and one LED at its nominal current on a
+// small heat sink settles below its junction limit.
+TEST_F(BundledData, EveryLedHasThermalDataForTheLuminaireDesign)
+{
+    for (const auto &data : GlobalLibrary->LedLibrary.Leds) {
+        SCOPED_TRACE(data->Name.toStdString());
+        const TLedThermal thermal = TLedThermal::FromRecord(data.get());
+        EXPECT_TRUE(thermal.Problems.empty());
+        ASSERT_TRUE(thermal.ThermalResistance && thermal.MaxJunctionTemp);
+        EXPECT_GT(*thermal.ThermalResistance, 0);
+        EXPECT_GE(*thermal.MaxJunctionTemp, 100);
+        TAppLED led(QStringLiteral(QUARVEL_DATA_CONTAINER));
+        led.SetFamily(data->Name);
+        led.SetBin(led.HighestKnownBin());
+        TLuminaireInputs in;
+        in.Current = led.NominalCurrent();
+        in.SinkResistance = 1;
+        const TLuminaireResult r = TLuminaireDesign(led, thermal).Solve(in);
+        ASSERT_TRUE(r.IsOk()) << int(r.Status);
+        EXPECT_GT(r.JunctionTemp, 25);
+        EXPECT_GT(r.JunctionMargin, 0);
+        EXPECT_GT(r.RadiantEfficiency, 0.01);
+        EXPECT_LT(r.RadiantEfficiency, 0.8);
     }
 }
 

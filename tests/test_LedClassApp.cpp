@@ -38,6 +38,8 @@ const char *const CheckLibrary = R"(<library>
       <bins lowest-known="R2" highest-known="R3">
         <bin name="R1" value="100"/><bin name="R2" value="120"/><bin name="R3" value="140"/><bin name="R4" value="160"/>
       </bins>
+      <thermal-resistance value="6,5"/><max-junction-temperature value="150"/>
+      <radiation-efficacy value="310"/>
     </led>
     <led Name="Jpeg"><synonym value="Jpeg-Syn"/><picture filename="pics\big.jpg"/>
       <curve-lux-current filename="curves\fi500.spl"/>
@@ -51,7 +53,9 @@ const char *const CheckLibrary = R"(<library>
     <led Name="Odd"><picture filename="pics\corrupt.jpg"/>
       <curve-lux-temp filename="curves\line.spl"/>
       <curve-voltage-temp mode="linear" k="-0.0005" T="25"/>
-      <bins><bin name="a" value="80"/><bin name=" A " value="80"/></bins></led>
+      <bins><bin name="a" value="80"/><bin name=" A " value="80"/></bins>
+      <thermal-resistance value="-3"/><max-junction-temperature value="hot"/>
+      <curves-temperature value="case"/><radiation-efficacy value="900"/></led>
     <led Name="Dim">
       <curve-voltage-temp filename="curves\vt.spl" mode="add"/>
       <bins><bin name="Z" value="0"/><bin name="Y" value="50"/></bins></led>
@@ -204,6 +208,7 @@ TEST_F(CheckReport, SoundLEDReadsCleanFromTopToBottom)
     const char *iu = "I(U): ВАХ";
     const char *vt = "U(T): Температурная зависимость напряжения";
     const char *angle = "Распределение светового потока";
+    const char *thermal = "Тепловые данные";
     const std::vector<TLine> expected = {
         s("Общее"),
         l("Общее", QStringLiteral("ПОДКЛЮЧЕН файл данных"), csOk),
@@ -243,6 +248,14 @@ TEST_F(CheckReport, SoundLEDReadsCleanFromTopToBottom)
         l(angle, QStringLiteral("ПРОИЗВОДНЫЕ: ") + ok, csOk),
         l(angle, QStringLiteral("АРГУМЕНТ мин.: НОЛЬ"), csOk),
         l(angle, QStringLiteral("АРГУМЕНТ макс.: ") + ok, csOk),
+        s(thermal),
+        l(thermal,
+            QStringLiteral("ТЕПЛОВОЕ СОПРОТИВЛЕНИЕ переход - точка пайки - ") + FormatFloat(6.5, u"0.##")
+                + QStringLiteral(" К/Вт"),
+            csOk),
+        l(thermal, QStringLiteral("МАКСИМАЛЬНАЯ ТЕМПЕРАТУРА перехода - 150 °C"), csOk),
+        l(thermal, QStringLiteral("КРИВЫЕ заданы при температуре перехода"), csOk),
+        l(thermal, QStringLiteral("ЭФФЕКТИВНОСТЬ ИЗЛУЧЕНИЯ - 310 лм/Вт"), csOk),
     };
     notified = 0;
     EXPECT_EQ(Report(led), expected);
@@ -251,6 +264,25 @@ TEST_F(CheckReport, SoundLEDReadsCleanFromTopToBottom)
     EXPECT_EQ(notified, 1);
     Report(led);
     EXPECT_EQ(notified, 1);
+}
+
+// Malformed thermal values are lines of the report, not a failed load; missing
+// ones are worth a look and the efficacy falls back to its default.
+TEST_F(CheckReport, ThermalData)
+{
+    const QString thermal = QStringLiteral("Тепловые данные");
+    EXPECT_EQ(Section(ReportOf("Odd"), thermal),
+        (TItems {
+            { QStringLiteral("НЕВЕРНОЕ ЗНАЧЕНИЕ thermal-resistance: \"-3\""), csError },
+            { QStringLiteral("НЕВЕРНОЕ ЗНАЧЕНИЕ max-junction-temperature: \"hot\""), csError },
+            { QStringLiteral("НЕВЕРНОЕ ЗНАЧЕНИЕ radiation-efficacy: \"900\""), csError },
+            { QStringLiteral("НЕВЕРНОЕ ЗНАЧЕНИЕ curves-temperature: \"case\""), csError },
+            { QStringLiteral("ТЕПЛОВОЕ СОПРОТИВЛЕНИЕ переход - точка пайки - НЕ ЗАДАНО"), csWarning },
+            { QStringLiteral("МАКСИМАЛЬНАЯ ТЕМПЕРАТУРА перехода - НЕ ЗАДАНА"), csWarning },
+            { QStringLiteral("КРИВЫЕ заданы при температуре перехода"), csOk },
+            { QStringLiteral("ЭФФЕКТИВНОСТЬ ИЗЛУЧЕНИЯ - 300 лм/Вт (по умолчанию)"), csOk },
+        }));
+    EXPECT_EQ(Section(ReportOf("Flat"), thermal).size(), 4u);
 }
 
 TEST_F(CheckReport, WithoutLEDOrDataTheReportStopsEarly)

@@ -19,6 +19,8 @@ namespace {
 
 const QString Container = QStringLiteral(QUARVEL_DATA_CONTAINER);
 const QString GoldenTable = QStringLiteral(QUARVEL_TEST_DATA "/table.csv");
+const QString GoldenDesign = QStringLiteral(QUARVEL_TEST_DATA "/design.txt");
+const QString GoldenSweep = QStringLiteral(QUARVEL_TEST_DATA "/design-sweep.csv");
 const QString CurveFile = QStringLiteral(QUARVEL_DATA_SOURCE "/Curves/QN-P35_fi.spl");
 
 struct TRun
@@ -62,6 +64,20 @@ double Field(const QString &output, const QString &key)
     const QRegularExpressionMatch match = line.match(output);
     EXPECT_TRUE(match.hasMatch()) << key.toStdString() << " in " << output.toStdString();
     return match.captured(1).toDouble();
+}
+
+// The output equals the golden file; QUARVEL_UPDATE_GOLDEN=1 rewrites it instead.
+void ExpectGolden(const QString &out, const QString &golden)
+{
+    if (qEnvironmentVariable("QUARVEL_UPDATE_GOLDEN") == u"1") {
+        QFile file(golden);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(out.toUtf8());
+        GTEST_SKIP() << "rewrote " << golden.toStdString();
+    }
+    QFile file(golden);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "run with QUARVEL_UPDATE_GOLDEN=1 to write " << golden.toStdString();
+    EXPECT_EQ(out.toStdString(), QString::fromUtf8(file.readAll()).toStdString());
 }
 
 TEST(QuarvelCli, CalcAtTheDefaultWorkingPoint)
@@ -176,16 +192,38 @@ TEST(QuarvelCli, TableIsTheGoldenFile)
 {
     const QString out = Output(WithData({ QStringLiteral("table") }));
     ASSERT_TRUE(out.startsWith(QStringLiteral("Name,FullName,")));
-    if (qEnvironmentVariable("QUARVEL_UPDATE_GOLDEN") == u"1") {
-        QFile file(GoldenTable);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(out.toUtf8());
-        GTEST_SKIP() << "rewrote " << GoldenTable.toStdString();
-    }
-    QFile file(GoldenTable);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly))
-        << "run with QUARVEL_UPDATE_GOLDEN=1 to write " << GoldenTable.toStdString();
-    EXPECT_EQ(out.toStdString(), QString::fromUtf8(file.readAll()).toStdString());
+    ExpectGolden(out, GoldenTable);
+}
+
+// A luminaire of twelve QN-P35 at 700 mA on a 2 K/W heat sink in 35 °C air:
+// the working point, the LEDs for 5000 lm, and the strings of a 24 V, 2.1 A driver.
+TEST(QuarvelCli, DesignOfALuminaire)
+{
+    const QStringList design { QStringLiteral("design"), QStringLiteral("--led"), QStringLiteral("QN-P35"),
+        QStringLiteral("--current"), QStringLiteral("700"), QStringLiteral("--ambient"), QStringLiteral("35"),
+        QStringLiteral("--rth-sink"), QStringLiteral("2"), QStringLiteral("--count"), QStringLiteral("12") };
+    const QString out = Output(WithData(design
+        + QStringList { QStringLiteral("--rth-board=0,5"), QStringLiteral("--driver-eff"), QStringLiteral("0.88"),
+            QStringLiteral("--optics"), QStringLiteral("0.92"), QStringLiteral("--target-flux"), QStringLiteral("5000"),
+            QStringLiteral("--driver-voltage"), QStringLiteral("8:24"), QStringLiteral("--driver-current"),
+            QStringLiteral("2100") }));
+    ExpectGolden(out, GoldenDesign);
+    // The figures hold together as the command reports them.
+    const double power = Field(out, QStringLiteral("Electric power"));
+    EXPECT_NEAR(Field(out, QStringLiteral("System power")), power / 0.88, 0.01);
+    EXPECT_NEAR(Field(out, QStringLiteral("System flux")), Field(out, QStringLiteral("Flux")) * 0.92, 0.1);
+    EXPECT_NEAR(power, 12 * 0.7 * Field(out, QStringLiteral("Voltage")), 0.05);
+    EXPECT_GT(
+        Field(out, QStringLiteral("Junction temperature")), Field(out, QStringLiteral("Solder point temperature")));
+
+    const QString sweep = Output(
+        WithData(design + QStringList { QStringLiteral("--csv"), QStringLiteral("--points"), QStringLiteral("16") }));
+    ExpectGolden(sweep, GoldenSweep);
+
+    // No string of twelve LEDs of about 3 V reaches 48 V.
+    const QString none
+        = Output(WithData(design + QStringList { QStringLiteral("--driver-voltage"), QStringLiteral("40:48") }));
+    EXPECT_TRUE(none.contains(QStringLiteral("no arrangement fits"))) << none.toStdString();
 }
 
 TEST(QuarvelCli, ErrorsGiveOneLineAndAFailingExitCode)
@@ -200,6 +238,10 @@ TEST(QuarvelCli, ErrorsGiveOneLineAndAFailingExitCode)
         = dir.write(QStringLiteral("nolibrary.container"), QByteArray("B\0\5\0a\0.\0s\0p\0l\0\2\0\0\0\0\0\0\0ZT", 24));
     const QString calc = QStringLiteral("calc");
     const QString led = QStringLiteral("--led");
+    const QString design = QStringLiteral("design");
+    const QString current = QStringLiteral("--current");
+    const QString ambient = QStringLiteral("--ambient");
+    const QString sink = QStringLiteral("--rth-sink");
     const struct
     {
         QStringList Arguments;
@@ -230,6 +272,23 @@ TEST(QuarvelCli, ErrorsGiveOneLineAndAFailingExitCode)
         { { QStringLiteral("curve"), broken, QStringLiteral("1") }, QStringLiteral("broken.container") },
         { { QStringLiteral("curve"), CurveFile, QStringLiteral("x") }, QStringLiteral("\"x\"") },
         { { QStringLiteral("frobnicate") }, QStringLiteral("frobnicate") },
+        // A luminaire whose heat sink cannot hold it, and inputs it cannot take.
+        { WithData({ design, led, QStringLiteral("QN-P35"), current, QStringLiteral("700"), ambient,
+              QStringLiteral("35"), sink, QStringLiteral("40"), QStringLiteral("--count"), QStringLiteral("12") }),
+            QStringLiteral("flux-temperature curve's 126.0 °C") },
+        { WithData(
+              { design, led, QStringLiteral("QN-P35"), current, QStringLiteral("700"), sink, QStringLiteral("1") }),
+            QStringLiteral("--ambient") },
+        { WithData({ design, led, QStringLiteral("QN-P35"), current, QStringLiteral("700"), ambient,
+              QStringLiteral("25"), sink, QStringLiteral("1"), QStringLiteral("--driver-eff"), QStringLiteral("90") }),
+            QStringLiteral("--driver-eff") },
+        { WithData(
+              { design, led, QStringLiteral("QN-P35"), current, QStringLiteral("700"), ambient, QStringLiteral("25"),
+                  sink, QStringLiteral("1"), QStringLiteral("--driver-voltage"), QStringLiteral("40:20") }),
+            QStringLiteral("--driver-voltage") },
+        { WithData({ design, led, QStringLiteral("QN-P35"), current, QStringLiteral("5000"), ambient,
+              QStringLiteral("25"), sink, QStringLiteral("1") }),
+            QStringLiteral("5000.0 mA") },
     };
     for (const auto &c : cases) {
         const TRun run = RunCli(c.Arguments);

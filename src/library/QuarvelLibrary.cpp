@@ -732,6 +732,10 @@ constexpr TTextField kTextFields[] = {
     { u"curve-lux-current", u"filename", &TLedData::CurveLuxCurrent },
     { u"curve-lux-temp", u"filename", &TLedData::CurveLuxTemp },
     { u"curve-lux-angle", u"filename", &TLedData::CurveLuxAngle },
+    { u"thermal-resistance", u"value", &TLedData::ThermalResistance },
+    { u"max-junction-temperature", u"value", &TLedData::MaxJunctionTemp },
+    { u"curves-temperature", u"value", &TLedData::CurvesTemperature },
+    { u"radiation-efficacy", u"value", &TLedData::RadiationEfficacy },
 };
 
 // Element name -> kind, one hash look-up per child instead of a chain of comparisons.

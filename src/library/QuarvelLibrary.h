@@ -214,6 +214,11 @@ public:
     float HighestKnown = 1.0e10f; // upper limit of the known bins + 0.001
     int32_t GroupIndex = -1; // first ordinary group listing the LED
     std::vector<TLedTag> Tags; // ascending by TagIndex
+    // Thermal data as written, read and checked by LedThermal; empty when absent.
+    QString ThermalResistance; // K/W, junction to solder point
+    QString MaxJunctionTemp; // °C
+    QString CurvesTemperature; // "junction" or "solder-point"
+    QString RadiationEfficacy; // lm per optical W
 
     bool HasName(QStringView name) const;
     int BinCount() const { return Bins ? Bins->Count() : 0; }

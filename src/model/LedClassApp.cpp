@@ -2,12 +2,14 @@
 
 #include "app/FloatFormat.h"
 #include "library/QVContainer.h"
+#include "model/LedThermal.h"
 
 #include <QCoreApplication>
 #include <QStringList>
 
 #include <algorithm>
 #include <initializer_list>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -339,6 +341,48 @@ void ReportAngle(const TCheckWriter &report, const TLED &led)
                            : TRemark(QCoreApplication::translate("LedClassApp", "МЕНЕЕ 80"), csWarning));
 }
 
+// The thermal data the luminaire design reads: a value missing is worth a
+// look, one that is not a plausible number is wrong.
+QString ThermalText(const char *text)
+{
+    return QCoreApplication::translate("LedClassApp", text);
+}
+
+void ReportThermalValue(const TCheckWriter &report, const std::optional<double> &value, const char *prefix,
+    const char *missing, const char *units)
+{
+    if (value)
+        report.Item(ThermalText(prefix) + Fixed(*value, u"0.##") + u' ' + ThermalText(units), csOk);
+    else
+        report.Item(ThermalText(prefix) + ThermalText(missing), csWarning);
+}
+
+void ReportThermal(const TCheckWriter &report, const TLedData &data)
+{
+    report.Section(ThermalText(QT_TRANSLATE_NOOP("LedClassApp", "Тепловые данные")));
+    const TLedThermal thermal = TLedThermal::FromRecord(&data);
+    for (const TLedThermal::TProblem &problem : thermal.Problems)
+        report.Item(ThermalText(QT_TRANSLATE_NOOP("LedClassApp", "НЕВЕРНОЕ ЗНАЧЕНИЕ %1: \"%2\""))
+                        .arg(problem.Element, problem.Value),
+            csError);
+    ReportThermalValue(report, thermal.ThermalResistance,
+        QT_TRANSLATE_NOOP("LedClassApp", "ТЕПЛОВОЕ СОПРОТИВЛЕНИЕ переход - точка пайки - "),
+        QT_TRANSLATE_NOOP("LedClassApp", "НЕ ЗАДАНО"), QT_TRANSLATE_NOOP("LedClassApp", "К/Вт"));
+    ReportThermalValue(report, thermal.MaxJunctionTemp,
+        QT_TRANSLATE_NOOP("LedClassApp", "МАКСИМАЛЬНАЯ ТЕМПЕРАТУРА перехода - "),
+        QT_TRANSLATE_NOOP("LedClassApp", "НЕ ЗАДАНА"), QT_TRANSLATE_NOOP("LedClassApp", "°C"));
+    report.Item(thermal.CurvesAt == TLedThermal::TCurvesAt::Junction
+            ? ThermalText(QT_TRANSLATE_NOOP("LedClassApp", "КРИВЫЕ заданы при температуре перехода"))
+            : ThermalText(QT_TRANSLATE_NOOP("LedClassApp", "КРИВЫЕ заданы при температуре точки пайки")),
+        csOk);
+    const QString efficacy = ThermalText(QT_TRANSLATE_NOOP("LedClassApp", "ЭФФЕКТИВНОСТЬ ИЗЛУЧЕНИЯ - "))
+        + Fixed(thermal.RadiationEfficacy, u"0.#") + u' ' + ThermalText(QT_TRANSLATE_NOOP("LedClassApp", "лм/Вт"));
+    report.Item(thermal.RadiationEfficacyGiven
+            ? efficacy
+            : efficacy + ThermalText(QT_TRANSLATE_NOOP("LedClassApp", " (по умолчанию)")),
+        csOk);
+}
+
 } // namespace
 
 QString CheckSizeText(qint64 size)
@@ -415,6 +459,7 @@ void TAppLED::CheckData(const TCheckAddItem &addItem, const TCheckAddSection &ad
     ReportCurrentVoltage(report, *this);
     ReportVoltageTemp(report, *this);
     ReportAngle(report, *this);
+    ReportThermal(report, *data);
 
     if (BinName().isEmpty())
         SetBin(HighestKnownBin());

@@ -29,6 +29,7 @@
 #include "windows/LedIconControl.h"
 #include "windows/LedList.h"
 #include "windows/LedSelectFormV2.h"
+#include "windows/LuminaireForm.h"
 #include "windows/MainFormImages.h"
 #include "windows/MyLedsContainer.h"
 #include "windows/QuarvelCtrls.h"
@@ -354,6 +355,7 @@ void TQuarvelForm::CreateMenu()
     mnuLedList = mnuExtra->addAction(QCoreApplication::translate("QVMainFormV2", "Список светодиодов"));
     mnuIAmDatasheet = mnuExtra->addAction(QCoreApplication::translate("QVMainFormV2", "\"Сам себе даташит\""));
     mnuSplineEditor = mnuExtra->addAction(QCoreApplication::translate("QVMainFormV2", "Редактор кривых"));
+    mnuLuminaire = mnuExtra->addAction(QCoreApplication::translate("QVMainFormV2", "Расчёт светильника"));
 
     mnuSoftware = bar->addMenu(QCoreApplication::translate("QVMainFormV2", "Программа"));
     mnuSettings = mnuSoftware->addAction(QCoreApplication::translate("QVMainFormV2", "Настройки"));
@@ -398,6 +400,7 @@ void TQuarvelForm::CreateMenu()
             ShowUserMessage(error.Message());
         }
     });
+    connect(mnuLuminaire, &QAction::triggered, this, [this] { FSideWindows->Show(QStringLiteral("LuminaireForm")); });
 }
 
 void TQuarvelForm::OpenRating(TUniChartForm *form)
@@ -628,8 +631,8 @@ void TQuarvelForm::RefreshAfterBinChange()
 void TQuarvelForm::UpdateMenuState()
 {
     const TMainMenuState state = MainMenuState(GlobalLibrary != nullptr, FMainLED && FMainLED->Data());
-    for (QAction *item :
-        { mnuSelectedLedGraphs, mnuComparisonGraphs, mnuLedSummary, mnuLEDCheck, mnuSummator, mnuIAmDatasheet })
+    for (QAction *item : { mnuSelectedLedGraphs, mnuComparisonGraphs, mnuLedSummary, mnuLEDCheck, mnuSummator,
+             mnuIAmDatasheet, mnuLuminaire })
         item->setEnabled(state.LedItems);
     miRatings->menuAction()->setEnabled(state.LibraryItems);
     mnuLedList->setEnabled(state.LibraryItems);
@@ -998,6 +1001,9 @@ void TQuarvelForm::RegisterSideWindows()
             form->SelectLED = [this](const QString &ident) { SelectLED(ident, QString()); };
             return form;
         },
+        TSidePlacement::PositionAndSize });
+    FSideWindows->Register({ QStringLiteral("LuminaireForm"),
+        [this](QWidget *owner) { return new TLuminaireForm(*this, *FMainLED, owner); },
         TSidePlacement::PositionAndSize });
 }
 

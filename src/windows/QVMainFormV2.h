@@ -99,6 +99,7 @@ public:
     QAction *mnuLedList = nullptr;
     QAction *mnuIAmDatasheet = nullptr;
     QAction *mnuSplineEditor = nullptr;
+    QAction *mnuLuminaire = nullptr;
     QMenu *mnuSoftware = nullptr;
     QAction *mnuSettings = nullptr;
     QAction *mnuUpdate = nullptr;

@@ -66,6 +66,10 @@ def date_value(date):
 
 # ---------------------------------------------------------------- library model
 
+# The LEDs' thermal data, read by the luminaire design of the program.
+THERMAL_ELEMENTS = ("thermal-resistance", "max-junction-temperature", "curves-temperature", "radiation-efficacy")
+
+
 class Led:
     def __init__(self, name):
         self.name = name
@@ -91,6 +95,7 @@ class Led:
         self.group_index = -1
         self.tags = []  # [tag index, implied]
         self.copy_of = None
+        self.thermal = {}  # thermal element -> value, inherited through copy-of
 
     def has_name(self, name):
         return any(n.lower() == name.lower() for n in self.names)
@@ -311,6 +316,9 @@ class Library:
                     except ValueError:
                         led.max_current = 0
                     self.use("max-reasonable-current", name)
+            elif tag in THERMAL_ELEMENTS:
+                led.thermal[tag] = value
+                self.use(tag, name)
             elif tag == "units":
                 led.units = value
                 self.use("units %s" % value, name)
@@ -1088,6 +1096,30 @@ def readme(data_dir, rep):
                 rec.name, rec.full_name, fig["nominal"], top[0], _num(top[1]), rec.units, fig["vf"],
                 "; ".join(notes)))
         w("")
+    w("## Thermal data\n")
+    w("Read by the luminaire design (junction temperature from the heat sink). Typical values by")
+    w("package, not a maker's datasheet (`thermal()` in `gen_library.py`): through-hole 5 mm 300 K/W")
+    w("(3 mm 350) to the leads and 100 C (110 for red); small SMD chips 350 (0603, 105 C) and 110 K/W")
+    w("(3528, 110 C); mid-power SMD 20-30 K/W and 125 C, the small ones (2216, 3014) 40 K/W and 105 C,")
+    w("the deep red 115 C; ceramic 1-3 W packages 5-8 K/W and 150 C (125 for red, amber and UV, 145")
+    w("for IR); a star board 10 K/W and 135 C;")
+    w("multi-die ceramic 1.5-2.5 K/W and 150 C; COB 0.5-1.5 K/W junction to case and 140 C, their")
+    w("curves taken at the case (solder point). Luminous efficacy of the radiation by colour: cool white")
+    w("310, neutral 320, warm 335, red 220, amber 480, green 520, blue 75 lm/W; LEDs rated in mW need")
+    w("none, and the program takes 300 lm/W when it is absent.\n")
+    w("Elements (children of `led`, attribute `value`, inherited through `copy-of`):")
+    w("`thermal-resistance` (K/W, junction to solder point), `max-junction-temperature` (C),")
+    w("`curves-temperature` (`junction`, the default, or `solder-point`) and `radiation-efficacy`")
+    w("(lm per optical W).\n")
+    w("| LED | R j-sp, K/W | Tj max, C | Curves at | Radiation efficacy, lm/W |")
+    w("|---|---:|---:|---|---:|")
+    for led in lib.leds:
+        th = led.thermal
+        w("| %s | %s | %s | %s | %s |" % (led.name, th.get("thermal-resistance", "-"),
+                                          th.get("max-junction-temperature", "-"),
+                                          th.get("curves-temperature", "junction"),
+                                          th.get("radiation-efficacy", "-")))
+    w("")
     w("## Schema features and where they are used\n")
     w("| Feature | Used by |")
     w("|---|---|")

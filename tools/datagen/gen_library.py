@@ -440,6 +440,46 @@ CATALOGUE = [
       iv=("bin2", None), fi=("bin2", None)),
 ]
 
+# ---------------------------------------------------------------- thermal data
+# Typical values by package, not a maker's datasheet: thermal resistance junction to solder point
+# (K/W), the highest junction temperature (C), which temperature the curves refer to, and the
+# luminous efficacy of the radiation (lm per optical W) by colour. LEDs rated in mW need none.
+
+LER_BY_COLOUR = {"cw": 310, "nw": 320, "ww": 335, "red": 220, "amber": 480, "green": 520, "blue": 75}
+
+
+def thermal(d):
+    """(rth, tj_max, reference, ler) of an LED declared in full."""
+    package, colour, geometry = d["pic"][0], d["pic"][1], d["pic"][2]
+    aiingap = colour in ("red", "amber", "deepred")
+    if package == "tht":
+        rth, tj = (350, 100) if geometry.get("diameter") == 3 else (300, 100)
+        if aiingap:
+            tj = 110
+    elif package == "smd" and d["group"] == "low":
+        rth, tj = (350, 105) if geometry["w_mm"] < 2 else (110, 110)
+    elif package == "smd":
+        dies = geometry.get("dies", 1)
+        small = geometry["w_mm"] * geometry["h_mm"] < 5
+        rth = 40 if small else (20 if d["imax"] >= 200 else 30)
+        rth = max(20, rth // dies) if dies > 1 else rth
+        tj = 115 if aiingap else 105 if small else 125
+    elif package == "star":
+        rth, tj = 10, 135
+    elif package == "ceramic" and d["group"] == "multi":
+        rth, tj = (1.5 if geometry.get("size_mm", 3.5) >= 7 else 2.5), 150
+    elif package == "ceramic":
+        rth = 5 if d["imax"] >= 1500 else 6 if d["imax"] >= 1000 else 8
+        tj = 125 if aiingap or colour == "uv" else 145 if colour == "ir" else 150
+    elif package == "cob":
+        rth, tj = (0.5 if d["imax"] * d["vf"] > 50000 else 0.9 if d["imax"] * d["vf"] > 20000 else 1.5), 140
+    else:
+        raise ValueError("no thermal rule for %s" % d["name"])
+    reference = "solder-point" if package == "cob" else "junction"
+    ler = None if d.get("units") == "mW" else LER_BY_COLOUR.get(colour)
+    return rth, tj, reference, ler
+
+
 FAVORITES = [("QN-P35", True), ("Kite35", True), ("2835M", False), ("SVR-C1311", True), ("KSM-IR850", False)]
 
 
@@ -702,6 +742,7 @@ def build(out):
     # LEDs
     lines.append("\t<leds>")
     pics = {}
+    resolved_by_name = {d["name"]: d for d in resolved}
     for raw, d in zip(CATALOGUE, resolved):
         copy = "copy_of" in raw
         maker, domain = MAKERS[raw["maker"]]
@@ -739,6 +780,14 @@ def build(out):
                 lines.append(t + "<units %s/>" % attrs(value=d["units"]))
             if d.get("bt"):
                 lines.append(t + "<binning-temperature %s/>" % attrs(value=d["bt"]))
+        rth, tj, reference, ler = thermal(d)
+        if not copy:
+            lines.append(t + "<thermal-resistance %s/>" % attrs(value=fmt_num(float(rth))))
+            lines.append(t + "<max-junction-temperature %s/>" % attrs(value=fmt_num(float(tj))))
+            if reference != "junction":
+                lines.append(t + "<curves-temperature %s/>" % attrs(value=reference))
+        if ler and (not copy or ler != thermal(resolved_by_name[raw["copy_of"]])[3]):
+            lines.append(t + "<radiation-efficacy %s/>" % attrs(value=fmt_num(float(ler))))
         if raw.get("fm") is not None:
             lines.append(t + "<flux-multiplier %s/>" % attrs(value=fmt_num(raw["fm"])))
         if "bins" in raw:

@@ -9,6 +9,8 @@
 #include "common/ToolCommandLine.h"
 #include "library/QVContainer.h"
 #include "model/LedClassApp.h"
+#include "model/LedThermal.h"
+#include "model/LuminaireDesign.h"
 #include "model/SplineFab.h"
 #include "model/SplineFormats.h"
 #include "model/SplineUnit.h"
@@ -38,6 +40,8 @@ const QString MainHelp
                      "  curve FILE X...      the value of a curve file at each X\n"
                      "  check --led NAME     the check report of an LED's library data\n"
                      "  table                every LED at its maximum current, best bin, 25 °C, as CSV\n"
+                     "  design --led NAME    a luminaire: junction temperature from the heat sink, flux, power,\n"
+                     "                       LEDs for a target flux, strings for a driver; --csv for a sweep\n"
                      "\n"
                      "Without --data, the data file is found as the program finds it: \"Data/Data.container\"\n"
                      "beside the program, else in $XDG_DATA_HOME/Quarvel/Data, in quarvel/Data under each\n"
@@ -353,6 +357,270 @@ int Table(const QStringList &arguments)
     return ToolExitSuccess;
 }
 
+QString StatusCode(TDesignStatus status)
+{
+    switch (status) {
+    case TDesignStatus::Ok:
+        return QStringLiteral("ok");
+    case TDesignStatus::BadInput:
+        return QStringLiteral("bad-input");
+    case TDesignStatus::NotCalculable:
+        return QStringLiteral("not-calculable");
+    case TDesignStatus::CurrentOutOfRange:
+        return QStringLiteral("current-out-of-range");
+    case TDesignStatus::NoVoltage:
+        return QStringLiteral("no-voltage");
+    case TDesignStatus::BelowCurveRange:
+        return QStringLiteral("below-curve-range");
+    case TDesignStatus::AboveCurveRange:
+        return QStringLiteral("above-curve-range");
+    case TDesignStatus::RunAway:
+        return QStringLiteral("runaway");
+    case TDesignStatus::NoConvergence:
+        return QStringLiteral("no-convergence");
+    case TDesignStatus::Unreachable:
+        return QStringLiteral("unreachable");
+    }
+    return QString();
+}
+
+// Why a working point has no result, in a sentence.
+QString StatusMessage(const TLuminaireResult &r, const TLED &led, double current)
+{
+    switch (r.Status) {
+    case TDesignStatus::Ok:
+        return QString();
+    case TDesignStatus::BadInput:
+        return QStringLiteral("the inputs are not usable");
+    case TDesignStatus::NotCalculable:
+        return QStringLiteral("LED \"%1\" cannot be calculated (bin \"%2\")").arg(led.Name(), led.BinName());
+    case TDesignStatus::CurrentOutOfRange:
+        return QStringLiteral("current %1 mA outside the LED's range %2..%3 mA")
+            .arg(Number(current, u"0.0"), Number(led.MinCurrent() / led.Count(), u"0.0"),
+                Number(led.MaxCurrent() / led.Count(), u"0.0"));
+    case TDesignStatus::NoVoltage:
+        return QStringLiteral("LED \"%1\" has no forward voltage at %2 mA").arg(led.Name(), Number(current, u"0.0"));
+    case TDesignStatus::BelowCurveRange:
+        return QStringLiteral("the temperature stays below the flux-temperature curve's %1 °C")
+            .arg(Number(r.LastTemp, u"0.0"));
+    case TDesignStatus::AboveCurveRange:
+        return QStringLiteral("the temperature rises beyond the flux-temperature curve's %1 °C")
+            .arg(Number(r.LastTemp, u"0.0"));
+    case TDesignStatus::RunAway:
+        return QStringLiteral("thermal runaway: the LEDs heat up faster than the heat sink sheds it (beyond %1 °C)")
+            .arg(Number(r.LastTemp, u"0.0"));
+    case TDesignStatus::NoConvergence:
+        return QStringLiteral("the junction temperature did not settle in %1 steps")
+            .arg(TLuminaireDesign::MaxIterations);
+    case TDesignStatus::Unreachable:
+        return QStringLiteral("more than %1 LEDs would be needed").arg(TLuminaireDesign::MaxCount);
+    }
+    return QString();
+}
+
+// A fraction in (0, 1].
+double ShareOption(const TToolCommandLine &options, const QString &name, double defaultValue)
+{
+    const double value = NumberOption(options, name, defaultValue);
+    if (!(value > 0 && value <= 1))
+        throw EToolUsageError(
+            QStringLiteral("--%1: not a share from 0 (excluded) to 1: \"%2\"").arg(name, options.Value(name)));
+    return value;
+}
+
+double NonNegativeOption(const TToolCommandLine &options, const QString &name, double defaultValue)
+{
+    const double value = NumberOption(options, name, defaultValue);
+    if (value < 0)
+        throw EToolUsageError(QStringLiteral("--%1: negative: \"%2\"").arg(name, options.Value(name)));
+    return value;
+}
+
+QString SweepCsv(const std::vector<TSweepPoint> &sweep)
+{
+    QString out = QStringLiteral("Current_mA,Status,Tj_C,Tsp_C,Tsink_C,FluxPerLED,Flux,Voltage_V,Power_W,"
+                                 "RadiantEfficiency,SystemPower_W,SystemFlux,SystemEfficacy,Margin_C\n");
+    for (const TSweepPoint &point : sweep) {
+        const TLuminaireResult &r = point.Result;
+        QStringList fields { Number(point.Current, u"0.0"), StatusCode(r.Status) };
+        if (r.IsOk()) {
+            fields << Number(r.JunctionTemp, u"0.00") << Number(r.SolderTemp, u"0.00") << Number(r.SinkTemp, u"0.00")
+                   << Number(r.FluxPerLed, u"0.00") << Number(r.Flux, u"0.0") << Number(r.Voltage, u"0.000")
+                   << Number(r.ElectricPower, u"0.000") << Number(r.RadiantEfficiency, u"0.000")
+                   << Number(r.SystemPower, u"0.000") << Number(r.SystemFlux, u"0.0")
+                   << Number(r.SystemEfficacy, u"0.0")
+                   << (r.HasMaxJunctionTemp ? Number(r.JunctionMargin, u"0.00") : QString());
+        } else {
+            for (int i = 0; i < 12; ++i)
+                fields << QString();
+        }
+        out += fields.join(u',') + u'\n';
+    }
+    return out;
+}
+
+int Design(const QStringList &arguments)
+{
+    const auto option = [](const char *name, const char *value, const char *help) {
+        return TToolOption { QString::fromLatin1(name), QChar(), QString::fromLatin1(value), QString::fromUtf8(help) };
+    };
+    TToolCommandLine options({ DataOption, LedOption, option("bin", "BIN", "the bin (default: the highest known)"),
+        option("current", "MA", "current through each LED in mA (required)"),
+        option("ambient", "C", "temperature of the air around the luminaire in °C (required)"),
+        option("rth-sink", "KW", "heat sink to air in K/W, shared by all LEDs (required)"),
+        option("count", "N", "LEDs on the heat sink (default 1)"),
+        option("rth-board", "KW", "board and interface, solder point to heat sink, K/W per LED (default 0)"),
+        option("driver-eff", "F", "driver efficiency, a share up to 1 (default 0.9)"),
+        option("optics", "F", "share of the light the optics let out, up to 1 (default 0.9)"),
+        option("target-flux", "LM", "the number of LEDs for this system flux"),
+        option("driver-voltage", "MIN:MAX", "series and parallel strings within this output voltage window"),
+        option("driver-current", "MA", "the driver's output current, shared by the strings (default: as drawn)"),
+        option("points", "N", "points of the sweep over current (default 41)"),
+        { QStringLiteral("csv"), QChar(), QString(), QStringLiteral("the sweep over current as CSV instead") } });
+    options.Parse(arguments);
+    if (options.HelpRequested()) {
+        PrintToolHelp(QStringLiteral("Usage: quarvel-cli design [--data CONTAINER] --led NAME [--bin BIN] --current MA "
+                                     "--ambient C --rth-sink KW [--count N] [--rth-board KW] [--driver-eff F] "
+                                     "[--optics F] [--target-flux LM] [--driver-voltage MIN:MAX] "
+                                     "[--driver-current MA] [--csv [--points N]]\n"
+                                     "A luminaire of LEDs on one heat sink: the junction temperature that the heat "
+                                     "sink, the air and the\nLEDs' heat settle at, and the flux, voltage and power "
+                                     "there; with --target-flux the LEDs needed,\nwith --driver-voltage the strings "
+                                     "a driver takes. With --csv, every result against the current\nthrough each LED, "
+                                     "from the LED's lowest to its highest.\n\n"),
+            options);
+        return ToolExitSuccess;
+    }
+    options.ExpectPositional({});
+    for (const char *required : { "current", "ambient", "rth-sink" })
+        if (!options.IsSet(QString::fromLatin1(required)))
+            throw EToolUsageError(QStringLiteral("missing --%1").arg(QString::fromLatin1(required)));
+    TLuminaireInputs in;
+    in.Current = NonNegativeOption(options, QStringLiteral("current"), 0);
+    in.Ambient = NumberOption(options, QStringLiteral("ambient"), 25);
+    in.SinkResistance = NonNegativeOption(options, QStringLiteral("rth-sink"), 0);
+    in.BoardResistance = NonNegativeOption(options, QStringLiteral("rth-board"), 0);
+    in.DriverEfficiency = ShareOption(options, QStringLiteral("driver-eff"), 0.9);
+    in.OpticalEfficiency = ShareOption(options, QStringLiteral("optics"), 0.9);
+    const bool sizing = options.IsSet(QStringLiteral("target-flux"));
+    const double target = NumberOption(options, QStringLiteral("target-flux"), 0);
+    if (sizing && !(target > 0))
+        throw EToolUsageError(
+            QStringLiteral("--target-flux: not above 0: \"%1\"").arg(options.Value(QStringLiteral("target-flux"))));
+    const bool strings = options.IsSet(QStringLiteral("driver-voltage"));
+    TDriverWindow driver;
+    if (strings) {
+        const QString window = options.Value(QStringLiteral("driver-voltage"));
+        const QStringList ends = window.split(u':');
+        if (ends.size() != 2)
+            throw EToolUsageError(QStringLiteral("--driver-voltage: not MIN:MAX: \"%1\"").arg(window));
+        driver.MinVoltage = ParseNumber(ends[0], QStringLiteral("--driver-voltage"));
+        driver.MaxVoltage = ParseNumber(ends[1], QStringLiteral("--driver-voltage"));
+        if (driver.MinVoltage < 0 || driver.MaxVoltage <= 0 || driver.MinVoltage > driver.MaxVoltage)
+            throw EToolUsageError(QStringLiteral("--driver-voltage: no window from %1 to %2 V").arg(ends[0], ends[1]));
+        driver.Current = NonNegativeOption(options, QStringLiteral("driver-current"), 0);
+    }
+    int points = 41;
+    if (options.IsSet(QStringLiteral("points"))) {
+        const double value = ParseNumber(options.Value(QStringLiteral("points")), QStringLiteral("--points"));
+        if (value < 2 || value > 10000 || value != std::floor(value))
+            throw EToolUsageError(QStringLiteral("--points: not a whole number from 2 to 10000: \"%1\"")
+                                      .arg(options.Value(QStringLiteral("points"))));
+        points = int(value);
+    }
+    OpenData(options);
+    // --count is the LEDs on the heat sink here, not LEDs sharing the current.
+    const auto led = BindLED(options);
+    in.Count = led->Count();
+    led->SetCount(1);
+    const TLedThermal thermal = TLedThermal::FromRecord(led->Data());
+    const TLuminaireDesign design(*led, thermal);
+
+    if (options.IsSet(QStringLiteral("csv"))) {
+        WriteStandardOutput(SweepCsv(design.Sweep(in, points)).toUtf8());
+        return ToolExitSuccess;
+    }
+    const TLuminaireResult r = design.Solve(in);
+    if (!r.IsOk())
+        throw Exception(StatusMessage(r, *led, in.Current));
+
+    const QString units = led->Units();
+    const auto resistance = [](double value) { return Number(value, u"0.00") + QStringLiteral(" K/W"); };
+    const auto temp = [](double value) { return Number(value, u"0.0") + QStringLiteral(" °C"); };
+    QString out;
+    out += QStringLiteral("LED: %1\n").arg(LedTitle(*led));
+    out += QStringLiteral("Bin: %1\n").arg(led->BinName());
+    out += QStringLiteral("Count: %1\n").arg(in.Count);
+    out += QStringLiteral("Current: %1 mA per LED\n").arg(Number(in.Current, u"0.0"));
+    out += QStringLiteral("Ambient: %1\n").arg(temp(in.Ambient));
+    out += QStringLiteral("Heat sink: %1, board %2 per LED, junction to solder point %3%4\n")
+               .arg(resistance(in.SinkResistance), resistance(in.BoardResistance),
+                   resistance(thermal.ThermalResistance.value_or(0)),
+                   thermal.ThermalResistance ? QString() : QStringLiteral(" (not given)"));
+    out += QStringLiteral("Curves at: %1\n")
+               .arg(thermal.CurvesAt == TLedThermal::TCurvesAt::Junction ? QStringLiteral("junction")
+                                                                         : QStringLiteral("solder point"));
+    out += QStringLiteral("Junction temperature: %1\n").arg(temp(r.JunctionTemp));
+    out += QStringLiteral("Solder point temperature: %1\n").arg(temp(r.SolderTemp));
+    out += QStringLiteral("Heat sink temperature: %1\n").arg(temp(r.SinkTemp));
+    out += QStringLiteral("Flux per LED: %1 %2\n").arg(Number(r.FluxPerLed, u"0.0"), units);
+    out += QStringLiteral("Flux: %1 %2\n").arg(Number(r.Flux, u"0.0"), units);
+    out += QStringLiteral("Voltage: %1 V\n").arg(Number(r.Voltage, u"0.00"));
+    out += QStringLiteral("Electric power: %1 W\n").arg(Number(r.ElectricPower, u"0.00"));
+    if (r.RadiantKnown)
+        out += QStringLiteral("Radiant power: %1 W (%2 % of the electric power)\n")
+                   .arg(Number(r.RadiantPower, u"0.00"), Number(r.RadiantEfficiency * 100, u"0.0"));
+    else
+        out += QStringLiteral("Radiant power: unknown for %1, all power counted as heat\n").arg(units);
+    out += QStringLiteral("Heat per LED: %1 W\n").arg(Number(r.HeatPerLed, u"0.000"));
+    out += QStringLiteral("System power: %1 W\n").arg(Number(r.SystemPower, u"0.00"));
+    out += QStringLiteral("System flux: %1 %2\n").arg(Number(r.SystemFlux, u"0.0"), units);
+    out += QStringLiteral("System efficacy: %1 %2/W\n").arg(Number(r.SystemEfficacy, u"0.0"), units);
+    if (r.HasMaxJunctionTemp)
+        out += QStringLiteral("Junction margin: %1 (limit %2)\n")
+                   .arg(temp(r.JunctionMargin), temp(*thermal.MaxJunctionTemp));
+    else
+        out += QStringLiteral("Junction margin: unknown, no limit given\n");
+    if (r.OverLimit())
+        out += QStringLiteral("Warning: the junction is %1 °C above its limit\n")
+                   .arg(Number(-r.JunctionMargin, u"0.0"));
+
+    if (sizing) {
+        const TLuminaireSizing size = design.Size(in, target);
+        if (size.Status == TDesignStatus::Ok)
+            out += QStringLiteral("LEDs for %1 %2: %3 (system flux %4 %2, junction %5)\n")
+                       .arg(Number(target, u"0.0"), units)
+                       .arg(size.Count)
+                       .arg(Number(size.Result.SystemFlux, u"0.0"), temp(size.Result.JunctionTemp));
+        else
+            out += QStringLiteral("LEDs for %1 %2: none reach it: %3; at most %4 LEDs "
+                                  "give %5 %2\n")
+                       .arg(Number(target, u"0.0"), units,
+                           StatusMessage({ size.Status, 0, size.Result.LastTemp }, *led, in.Current))
+                       .arg(size.Count)
+                       .arg(Number(size.Result.SystemFlux, u"0.0"));
+    }
+    if (strings) {
+        const TStringsResult result = design.Strings(in, driver);
+        out += QStringLiteral("Strings for %1..%2 V%3:\n")
+                   .arg(Number(driver.MinVoltage, u"0.0"), Number(driver.MaxVoltage, u"0.0"),
+                       driver.Current > 0 ? QStringLiteral(", %1 mA").arg(Number(driver.Current, u"0.0")) : QString());
+        if (result.Arrangements.empty())
+            out += QStringLiteral("  no arrangement fits: %1 LEDs at %2 V each never make a string within the window\n")
+                       .arg(in.Count)
+                       .arg(Number(r.Voltage, u"0.00"));
+        for (const TStringArrangement &a : result.Arrangements)
+            out += QStringLiteral("  %1S%2P: %3 LEDs, %4 mA each, string %5 V, driver %6 mA, junction %7\n")
+                       .arg(a.Series)
+                       .arg(a.Parallel)
+                       .arg(a.Total())
+                       .arg(Number(a.CurrentPerLed, u"0.0"), Number(a.StringVoltage, u"0.00"),
+                           Number(a.DriverCurrent, u"0.0"), temp(a.Result.JunctionTemp));
+    }
+    WriteStandardOutput(out.toUtf8());
+    return ToolExitSuccess;
+}
+
 int Main(const QStringList &arguments)
 {
     // The folder rules of the program (where the data file lives) need its application object.
@@ -368,11 +636,9 @@ int Main(const QStringList &arguments)
     InstallInterfaceLanguage(ChosenLanguage({}, app->Settings.get()));
 
     return RunToolCommands(arguments, ToolName, MainHelp,
-                           { { QStringLiteral("calc"), Calc },
-                             { QStringLiteral("ifromu"), IFromU },
-                             { QStringLiteral("curve"), Curve },
-                             { QStringLiteral("check"), Check },
-                             { QStringLiteral("table"), Table } });
+        { { QStringLiteral("calc"), Calc }, { QStringLiteral("ifromu"), IFromU }, { QStringLiteral("curve"), Curve },
+            { QStringLiteral("check"), Check }, { QStringLiteral("table"), Table },
+            { QStringLiteral("design"), Design } });
 }
 
 } // namespace
