@@ -2,6 +2,7 @@
 
 #include "app/DebugMessages.h"
 #include "library/XMLSimpleParse.h"
+#include "library/XMLText.h"
 #include "platform/CodePages.h"
 #include "platform/Debugger.h"
 
@@ -16,20 +17,13 @@ namespace {
 
 // ---- Names ------------------------------------------------------------------
 
-char32_t FoldChar(char32_t c)
-{
-    if (c < 0x80)
-        return (c >= 'A' && c <= 'Z') ? c + 32 : c;
-    return QChar::toCaseFolded(c);
-}
-
 // The next code point of [p, end), case-folded; p moves past it.
 char32_t NextFolded(const char16_t *&p, const char16_t *end)
 {
     char32_t c = *p++;
     if (QChar::isHighSurrogate(c) && p < end && QChar::isLowSurrogate(*p))
         c = QChar::surrogateToUcs4(char16_t(c), *p++);
-    return FoldChar(c);
+    return XMLDetail::Fold(c);
 }
 
 char16_t FoldAscii(char16_t c)
@@ -37,28 +31,10 @@ char16_t FoldAscii(char16_t c)
     return (c >= 'A' && c <= 'Z') ? char16_t(c + 32) : c;
 }
 
-// Case folding keeps every character in its plane, so equal texts have equal lengths.
+// The XML layer's comparison, so that names compare alike everywhere.
 bool SameText(QStringView a, QStringView b)
 {
-    if (a.size() != b.size())
-        return false;
-    // Names found in an index are mostly spelt as stored.
-    if (std::memcmp(a.utf16(), b.utf16(), size_t(a.size()) * sizeof(char16_t)) == 0)
-        return true;
-    const char16_t *p = a.utf16(), *pe = p + a.size();
-    const char16_t *q = b.utf16(), *qe = q + b.size();
-    while (p < pe) {
-        const char16_t x = *p, y = *q;
-        if (x < 0x80 && y < 0x80) {
-            if (FoldAscii(x) != FoldAscii(y))
-                return false;
-            ++p;
-            ++q;
-        } else if (NextFolded(p, pe) != NextFolded(q, qe)) {
-            return false;
-        }
-    }
-    return q == qe;
+    return XMLDetail::SameTextW(a, b);
 }
 
 // Four UTF-16 units of ASCII text at a time, "A" to "Z" lowered: set bit 7
@@ -441,6 +417,7 @@ void TBins::LoadFrom(const TXMLDoc &node)
     const QStringView type = AttributeView(node, u"values-type");
     const bool range = SameText(type, u"range");
     const bool byMin = SameText(type, u"min");
+    Items.reserve(Items.size() + size_t(node.ChildCount()));
     ForEachChild(node, u"bin", [&](const TXMLDoc &bin) {
         TBin item;
         item.Name = bin.GetAttribute(u"name");
@@ -780,10 +757,10 @@ bool TQuarvelLibrary::DescribesLeds(const TXMLDoc &doc)
 
 void TQuarvelLibrary::LoadLeds(const TXMLDoc &root)
 {
-    // The indexes sized once for all records: each LED may add an inline bin table.
+    // The indexes sized once for all records (at most one per child of "leds"):
+    // each LED may add an inline bin table.
     size_t records = 0;
-    ForEachChild(root, u"leds",
-        [&records](const TXMLDoc &leds) { ForEachChild(leds, u"led", [&records](const TXMLDoc &) { ++records; }); });
+    ForEachChild(root, u"leds", [&records](const TXMLDoc &leds) { records += size_t(leds.ChildCount()); });
     LedLibrary.Reserve(records);
     BinsLibrary.Reserve(records);
     ForEachChild(root, u"leds", [this](const TXMLDoc &leds) {
@@ -959,13 +936,24 @@ bool ReadKnownLimits(TLedData &led, const TXMLDoc &node)
 
 int TQuarvelLibrary::LedChildKind(const QString &name)
 {
-    const auto address = reinterpret_cast<uintptr_t>(name.constData());
-    TKindCacheEntry &cached = FKindCache[((address >> 4) ^ (address >> 10)) % std::size(FKindCache)];
-    if (cached.Chars != name.constData() || cached.Size != name.size()) {
-        const TNameIndex::TEntry *kind = LedChildKinds().Find(name);
-        cached = { name.constData(), name.size(), kind ? kind->First : -1 };
+    // A few probes from the address's slot; names that find no room (many
+    // distinct copies of names) are looked up every time.
+    constexpr size_t kProbes = 4;
+    const size_t mask = std::size(FKindCache) - 1;
+    const auto address = uint64_t(reinterpret_cast<uintptr_t>(name.constData()));
+    size_t i = size_t((address * 0x9E3779B97F4A7C15ull) >> 40) & mask;
+    for (size_t probe = 0; probe < kProbes; ++probe, i = (i + 1) & mask) {
+        TKindCacheEntry &cached = FKindCache[i];
+        if (cached.Chars == name.constData() && cached.Size == name.size())
+            return cached.Kind;
+        if (cached.Size < 0) {
+            const TNameIndex::TEntry *kind = LedChildKinds().Find(name);
+            cached = { name.constData(), name.size(), kind ? kind->First : -1 };
+            return cached.Kind;
+        }
     }
-    return cached.Kind;
+    const TNameIndex::TEntry *kind = LedChildKinds().Find(name);
+    return kind ? kind->First : -1;
 }
 
 std::unique_ptr<TLedData> TQuarvelLibrary::ReadLed(const TXMLDoc &node)

@@ -328,7 +328,7 @@ private:
         qsizetype Size = -1;
         int Kind = -1;
     };
-    TKindCacheEntry FKindCache[32];
+    TKindCacheEntry FKindCache[64]; // open addressing, a power of two
 };
 
 // The one library of the process; null until CreateGlobalLibrary.

@@ -153,8 +153,9 @@ int TSimpleDictionary::IndexOfKey(QStringView key) const
 {
     if (FIndex)
         return FIndex->Positions.value(FoldKey(key), -1);
+    // Keys of another length cannot match: skipped without a call.
     for (int i = 0; i < FCount; ++i) {
-        if (SameTextW(FData[i].Key, key))
+        if (FData[i].Key.size() == key.size() && SameTextW(FData[i].Key, key))
             return i;
     }
     return -1;
