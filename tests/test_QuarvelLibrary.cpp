@@ -88,6 +88,38 @@ TEST(StrToFloatAnySep, BothSeparatorsAndErrors)
     }
 }
 
+TEST(NameIndex, FoldsCaseAndKeepsFirstAndLast)
+{
+    TNameIndex index;
+    index.Reserve(2);
+    index.Add(QStringLiteral("Kelvin"), 0);
+    index.Add(QStringLiteral("Синий"), 1);
+    const QString longName = QString(70, u'Ж') + QStringLiteral("\U00010400");
+    index.Add(longName, 2);
+    for (int i = 0; i < 1000; ++i) // well past the reserved room
+        index.Add(QStringLiteral("led-%1").arg(i % 500), 3 + i);
+    index.Add(QStringLiteral("KELVIN"), 1003);
+
+    const auto positions = [&](QStringView name) {
+        const TNameIndex::TEntry *entry = index.Find(name);
+        return entry ? std::pair(entry->First, entry->Last) : std::pair(-1, -1);
+    };
+    // The Kelvin sign and the long s fold to ASCII letters: the same name.
+    EXPECT_EQ(positions(u"\u212Aelvin"), std::pair(0, 1003));
+    EXPECT_EQ(positions(u"kelvin"), std::pair(0, 1003));
+    EXPECT_EQ(positions(u"СИНИЙ"), std::pair(1, 1));
+    EXPECT_EQ(positions(QString(70, u'ж') + QStringLiteral("\U00010428")), std::pair(2, 2));
+    EXPECT_EQ(positions(u"LED-7"), std::pair(10, 510));
+    EXPECT_EQ(positions(u"led-500"), std::pair(-1, -1));
+    EXPECT_EQ(positions(u"kelvi"), std::pair(-1, -1));
+
+    TNameIndex other;
+    other.Add(QStringLiteral("\u017Fet"), 0);
+    EXPECT_EQ(other.Find(u"SET")->First, 0);
+    other.Clear();
+    EXPECT_EQ(other.Find(u"set"), nullptr);
+}
+
 TEST(QuarvelLibrary, BinTablesByTypeSortedAndShared)
 {
     auto lib = LoadLib(R"(<library>

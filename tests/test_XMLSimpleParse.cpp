@@ -7,8 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <locale.h>
 #include <memory>
+#include <string>
+#include <vector>
 
 // Readable failure output.
 void PrintTo(const QString &text, std::ostream *os)
@@ -399,6 +405,11 @@ TEST(XMLSimpleParse, NamesAndLookupsIgnoreCase)
     EXPECT_EQ(doc.FindAttribute(u"NAME"), &doc.Attributes.ValueAt(0));
     EXPECT_EQ(doc.FindAttribute(u"цВЕТ"), &doc.Attributes.ValueAt(1));
     EXPECT_EQ(doc.FindAttribute(u"colour"), nullptr);
+    // Letters beyond the 16-bit range fold too, also when only the second
+    // halves of their pairs differ.
+    doc.SetAttribute(QStringLiteral("k\U00010400"), QStringLiteral("Deseret"));
+    EXPECT_EQ(doc.GetAttribute(u"K\U00010428"), QStringLiteral("Deseret"));
+    EXPECT_FALSE(doc.HasAttribute(u"k\U00010401"));
 
     TXMLDoc comment;
     comment.Kind = nkComment;
@@ -538,6 +549,30 @@ TEST(XMLSimpleParse, StrToFloat)
         }
     }
     EXPECT_THROW(XMLStrToFloat(u"x"), EConvertError);
+}
+
+TEST(XMLSimpleParse, StrToFloatMatchesCorrectRounding)
+{
+    // Short decimals take a quicker path than the C library: the result must be
+    // the very double strtod gives, to the last bit, on either side of that
+    // path's limits (digits up to 2^53, ten to the power 22).
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    std::vector<std::string> texts = { "0.1", "0.3", "57.5", "-2.1", "1,0", "-0", "-0.0", "0.000001", "99.99",
+        "9007199254740991", "9007199254740993", "900719925474099.3", "123456789012345678901234",
+        "0.1234567890123456789", "1.0000000000000000000000001", "3.14159265358979323846", "0.0000000000000000000001",
+        "0.00000000000000000000001", "4.35", "1234.5678" };
+    for (int i = 0; i < 2000; ++i) { // up to 9 digits, the separator among the first ones
+        std::string digits = std::to_string(uint64_t(i) * 2654435761u % 1000000000u);
+        texts.push_back(digits.insert(std::min(size_t(i % 4), digits.size()), "."));
+    }
+    for (const std::string &text : texts) {
+        std::string c = text;
+        std::replace(c.begin(), c.end(), ',', '.');
+        const double expected = strtod_l(c.c_str(), nullptr, cLocale);
+        double value = 42;
+        ASSERT_TRUE(TryXMLStrToFloat(QString::fromStdString(text), value)) << text;
+        EXPECT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << text << ": " << value << " " << expected;
+    }
 }
 
 TEST(XMLSimpleParse, TypedAttributeGetters)

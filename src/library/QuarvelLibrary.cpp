@@ -2,6 +2,7 @@
 
 #include "app/DebugMessages.h"
 #include "library/XMLSimpleParse.h"
+#include "library/XMLText.h"
 #include "platform/CodePages.h"
 #include "platform/Debugger.h"
 
@@ -9,17 +10,12 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
+#include <string>
 
 namespace {
 
 // ---- Names ------------------------------------------------------------------
-
-char32_t FoldChar(char32_t c)
-{
-    if (c < 0x80)
-        return (c >= 'A' && c <= 'Z') ? c + 32 : c;
-    return QChar::toCaseFolded(c);
-}
 
 // The next code point of [p, end), case-folded; p moves past it.
 char32_t NextFolded(const char16_t *&p, const char16_t *end)
@@ -27,7 +23,7 @@ char32_t NextFolded(const char16_t *&p, const char16_t *end)
     char32_t c = *p++;
     if (QChar::isHighSurrogate(c) && p < end && QChar::isLowSurrogate(*p))
         c = QChar::surrogateToUcs4(char16_t(c), *p++);
-    return FoldChar(c);
+    return XMLDetail::Fold(c);
 }
 
 char16_t FoldAscii(char16_t c)
@@ -35,36 +31,73 @@ char16_t FoldAscii(char16_t c)
     return (c >= 'A' && c <= 'Z') ? char16_t(c + 32) : c;
 }
 
-// Case folding keeps every character in its plane, so equal texts have equal lengths.
+// The XML layer's comparison, so that names compare alike everywhere.
 bool SameText(QStringView a, QStringView b)
 {
-    if (a.size() != b.size())
-        return false;
-    const char16_t *p = a.utf16(), *pe = p + a.size();
-    const char16_t *q = b.utf16(), *qe = q + b.size();
-    while (p < pe) {
-        const char16_t x = *p, y = *q;
-        if (x < 0x80 && y < 0x80) {
-            if (FoldAscii(x) != FoldAscii(y))
-                return false;
-            ++p;
-            ++q;
-        } else if (NextFolded(p, pe) != NextFolded(q, qe)) {
-            return false;
-        }
-    }
-    return q == qe;
+    return XMLDetail::SameTextW(a, b);
 }
 
-size_t FoldedHash(QStringView name)
+// Four UTF-16 units of ASCII text at a time, "A" to "Z" lowered: set bit 7
+// of each unit that is at least "A" and not above "Z", move it to bit 5.
+uint64_t FoldAsciiWord(uint64_t w)
 {
-    uint64_t h = 14695981039346656037ull ^ uint64_t(name.size());
-    const char16_t *p = name.utf16(), *end = p + name.size();
-    while (p < end) {
-        const char32_t c = *p < 0x80 ? FoldAscii(*p++) : NextFolded(p, end);
-        h = (h ^ c) * 1099511628211ull;
+    constexpr uint64_t kLanes = 0x0001000100010001ull;
+    const uint64_t upper = ((w + kLanes * (0x80 - 'A')) & ~(w + kLanes * (0x80 - 'Z' - 1))) & kLanes * 0x80;
+    return w | (upper >> 2);
+}
+
+uint64_t MixWord(uint64_t h, uint64_t w)
+{
+    h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+    return h ^ (h >> 29);
+}
+
+// The hash of folded UTF-16 units, four at a time.
+uint32_t HashFoldedUnits(const char16_t *p, qsizetype n, bool ascii)
+{
+    uint64_t h = 0x2545F4914F6CDD1Dull ^ uint64_t(n);
+    qsizetype i = 0;
+    for (; i + 4 <= n; i += 4) {
+        uint64_t w;
+        std::memcpy(&w, p + i, sizeof w);
+        h = MixWord(h, ascii ? FoldAsciiWord(w) : w);
     }
-    return size_t(h ^ (h >> 31));
+    if (i < n) {
+        uint64_t w = 0;
+        std::memcpy(&w, p + i, size_t(n - i) * sizeof(char16_t));
+        h = MixWord(h, ascii ? FoldAsciiWord(w) : w);
+    }
+    return uint32_t(h ^ (h >> 32));
+}
+
+// Equal without regard to case gives equal hashes: the hash is that of the
+// folded text, folded four units at a time when the name is ASCII (nearly
+// always), else code point by code point first (a few non-ASCII letters fold
+// to ASCII ones, so both forms must hash the folded units alike).
+uint32_t FoldedHash(QStringView name)
+{
+    const char16_t *p = name.utf16();
+    const qsizetype n = name.size();
+    bool ascii = true;
+    for (qsizetype i = 0; i < n && ascii; ++i)
+        ascii = p[i] < 0x80;
+    if (ascii)
+        return HashFoldedUnits(p, n, true);
+    char16_t onStack[64] = {};
+    std::u16string onHeap(n > qsizetype(std::size(onStack)) ? size_t(n) : 0, u'\0');
+    char16_t *folded = onHeap.empty() ? onStack : onHeap.data();
+    const char16_t *q = p, *end = p + n;
+    qsizetype k = 0;
+    while (q < end) {
+        const char32_t c = NextFolded(q, end);
+        if (QChar::requiresSurrogates(c)) {
+            folded[k++] = QChar::highSurrogate(c);
+            folded[k++] = QChar::lowSurrogate(c);
+        } else {
+            folded[k++] = char16_t(c);
+        }
+    }
+    return HashFoldedUnits(folded, k, false);
 }
 
 // Characters every Windows-1251 round trip keeps: ASCII and the basic Cyrillic block.
@@ -236,55 +269,69 @@ QStringList SplitList(const QString &text)
 void TNameIndex::Clear()
 {
     FSlots.clear();
-    FCount = 0;
+    FNames.clear();
 }
 
-size_t TNameIndex::SlotOf(QStringView name, size_t hash) const
+size_t TNameIndex::SlotOf(QStringView name, uint32_t hash) const
 {
     const size_t mask = FSlots.size() - 1;
-    size_t i = hash & mask;
-    while (FSlots[i].Entry.First >= 0 && !(FSlots[i].Hash == hash && SameText(FSlots[i].Key, name)))
-        i = (i + 1) & mask;
-    return i;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const uint64_t slot = FSlots[i];
+        if (slot == 0)
+            return i;
+        if (uint32_t(slot >> 32) == hash) {
+            const QString &key = FNames[uint32_t(slot) - 1].Key;
+            if (key.size() == name.size() && SameText(key, name))
+                return i;
+        }
+    }
 }
 
-void TNameIndex::Grow()
+void TNameIndex::Rehash(size_t slotCount)
 {
-    std::vector<TSlot> old(std::max<size_t>(16, FSlots.size() * 2));
+    std::vector<uint64_t> old(slotCount);
     old.swap(FSlots);
     const size_t mask = FSlots.size() - 1;
-    for (TSlot &slot : old) {
-        if (slot.Entry.First < 0)
+    for (const uint64_t slot : old) {
+        if (slot == 0)
             continue;
-        size_t i = slot.Hash & mask;
-        while (FSlots[i].Entry.First >= 0)
+        size_t i = size_t(slot >> 32) & mask;
+        while (FSlots[i] != 0)
             i = (i + 1) & mask;
-        FSlots[i] = std::move(slot);
+        FSlots[i] = slot;
     }
+}
+
+void TNameIndex::Reserve(size_t count)
+{
+    FNames.reserve(count);
+    size_t slotCount = 16;
+    while (slotCount < count * 2)
+        slotCount *= 2;
+    if (slotCount > FSlots.size())
+        Rehash(slotCount);
 }
 
 void TNameIndex::Add(const QString &name, int position)
 {
-    if ((FCount + 1) * 2 > FSlots.size())
-        Grow();
-    const size_t hash = FoldedHash(name);
-    TSlot &slot = FSlots[SlotOf(name, hash)];
-    if (slot.Entry.First >= 0) {
-        slot.Entry.Last = position;
+    if ((FNames.size() + 1) * 2 > FSlots.size())
+        Rehash(std::max<size_t>(16, FSlots.size() * 2));
+    const uint32_t hash = FoldedHash(name);
+    uint64_t &slot = FSlots[SlotOf(name, hash)];
+    if (slot != 0) {
+        FNames[uint32_t(slot) - 1].Entry.Last = position;
         return;
     }
-    slot.Key = name;
-    slot.Hash = hash;
-    slot.Entry = { position, position };
-    ++FCount;
+    FNames.push_back({ name, { position, position } });
+    slot = uint64_t(hash) << 32 | uint64_t(FNames.size());
 }
 
 const TNameIndex::TEntry *TNameIndex::Find(QStringView name) const
 {
     if (FSlots.empty())
         return nullptr;
-    const TSlot &slot = FSlots[SlotOf(name, FoldedHash(name))];
-    return slot.Entry.First >= 0 ? &slot.Entry : nullptr;
+    const uint64_t slot = FSlots[SlotOf(name, FoldedHash(name))];
+    return slot != 0 ? &FNames[uint32_t(slot) - 1].Entry : nullptr;
 }
 
 // ---- Numbers ------------------------------------------------------------------
@@ -370,6 +417,7 @@ void TBins::LoadFrom(const TXMLDoc &node)
     const QStringView type = AttributeView(node, u"values-type");
     const bool range = SameText(type, u"range");
     const bool byMin = SameText(type, u"min");
+    Items.reserve(Items.size() + size_t(node.ChildCount()));
     ForEachChild(node, u"bin", [&](const TXMLDoc &bin) {
         TBin item;
         item.Name = bin.GetAttribute(u"name");
@@ -417,6 +465,12 @@ const TBins *TBinsLibrary::Append(std::unique_ptr<TBins> bins)
     FIndex.Add(bins->Id, int(Bins.size()));
     Bins.push_back(std::move(bins));
     return Bins.back().get();
+}
+
+void TBinsLibrary::Reserve(size_t count)
+{
+    Bins.reserve(Bins.size() + count);
+    FIndex.Reserve(Bins.size() + count);
 }
 
 const TBins *TBinsLibrary::FindById(QStringView id) const
@@ -566,6 +620,14 @@ void TLedLibrary::Append(std::unique_ptr<TLedData> led)
     Leds.push_back(std::move(led));
 }
 
+void TLedLibrary::Reserve(size_t count)
+{
+    // A name and a synonym or two each.
+    constexpr size_t kNamesPerLed = 3;
+    Leds.reserve(count);
+    FIndex.Reserve(count * kNamesPerLed);
+}
+
 int TLedLibrary::IndexOf(QStringView name, bool last) const
 {
     const TNameIndex::TEntry *entry = FIndex.Find(name);
@@ -672,6 +734,7 @@ void TQuarvelLibrary::Load(const TXMLDoc &doc)
     TagsLibrary = TTagsLibrary();
     FSequence.clear();
     FSequenceIndex.Clear();
+    std::fill(std::begin(FKindCache), std::end(FKindCache), TKindCacheEntry());
 
     const TXMLDoc &root = LibraryRoot(doc);
     TagsLibrary.Load(root);
@@ -694,6 +757,12 @@ bool TQuarvelLibrary::DescribesLeds(const TXMLDoc &doc)
 
 void TQuarvelLibrary::LoadLeds(const TXMLDoc &root)
 {
+    // The indexes sized once for all records (at most one per child of "leds"):
+    // each LED may add an inline bin table.
+    size_t records = 0;
+    ForEachChild(root, u"leds", [&records](const TXMLDoc &leds) { records += size_t(leds.ChildCount()); });
+    LedLibrary.Reserve(records);
+    BinsLibrary.Reserve(records);
     ForEachChild(root, u"leds", [this](const TXMLDoc &leds) {
         ForEachChild(leds, u"led", [this](const TXMLDoc &node) { LedLibrary.Append(ReadLed(node)); });
     });
@@ -811,31 +880,37 @@ void ReadVoltageTemp(TLedData &led, const TXMLDoc &node)
 void ReadLedTags(TLedData &led, const TXMLDoc &node, const TTagsLibrary &tags)
 {
     led.Tags.clear();
-    for (const QString &piece : SplitList(AnsiText(node.GetAttribute(u"value")))) {
+    const QStringView given = AttributeView(node, u"value");
+    const QString ansi = Win1251Safe(given) ? QString() : AnsiText(given.toString());
+    for (const QStringView piece : (ansi.isNull() ? given : QStringView(ansi)).tokenize(u';', Qt::SkipEmptyParts)) {
         const int32_t index = tags.FindTag(piece);
         if (index >= 0)
             led.Tags.push_back({ index, false });
         else
-            DebugMessage(QStringLiteral("Tag for LED ") + led.Name + QStringLiteral(" with name ") + piece
+            DebugMessage(QStringLiteral("Tag for LED ") + led.Name + QStringLiteral(" with name ") + piece.toString()
                 + QStringLiteral(" not found!"));
     }
     // Tags included by the given ones, one level deep: a given tag that another
-    // includes becomes implied, any other is added as implied.
-    std::vector<uint8_t> present(tags.Tags.size()), included(tags.Tags.size());
+    // includes becomes implied, any other is added as implied. The marks are
+    // kept between LEDs (one allocation per library size, not per LED) and
+    // cleared entry by entry.
+    enum : uint8_t { Present = 1, Included = 2 };
+    thread_local std::vector<uint8_t> marks;
+    marks.resize(std::max(marks.size(), tags.Tags.size()));
     for (const TLedTag &tag : led.Tags)
-        present[size_t(tag.TagIndex)] = 1;
-    const size_t given = led.Tags.size();
-    for (size_t i = 0; i < given; ++i) {
+        marks[size_t(tag.TagIndex)] = Present;
+    const size_t count = led.Tags.size();
+    for (size_t i = 0; i < count; ++i) {
         for (const int32_t link : tags.Tags[size_t(led.Tags[i].TagIndex)].Links) {
-            included[size_t(link)] = 1;
-            if (!present[size_t(link)]) {
-                present[size_t(link)] = 1;
+            if (!(marks[size_t(link)] & Present))
                 led.Tags.push_back({ link, true });
-            }
+            marks[size_t(link)] = Present | Included;
         }
     }
     for (TLedTag &tag : led.Tags)
-        tag.Implied = tag.Implied || included[size_t(tag.TagIndex)];
+        tag.Implied = tag.Implied || (marks[size_t(tag.TagIndex)] & Included);
+    for (const TLedTag &tag : led.Tags)
+        marks[size_t(tag.TagIndex)] = 0;
     ExchangeSort(led.Tags, [](const TLedTag &a, const TLedTag &b) { return a.TagIndex < b.TagIndex; });
 }
 
@@ -863,6 +938,28 @@ bool ReadKnownLimits(TLedData &led, const TXMLDoc &node)
 
 } // namespace
 
+int TQuarvelLibrary::LedChildKind(const QString &name)
+{
+    // A few probes from the address's slot; names that find no room (many
+    // distinct copies of names) are looked up every time.
+    constexpr size_t kProbes = 4;
+    const size_t mask = std::size(FKindCache) - 1;
+    const auto address = uint64_t(reinterpret_cast<uintptr_t>(name.constData()));
+    size_t i = size_t((address * 0x9E3779B97F4A7C15ull) >> 40) & mask;
+    for (size_t probe = 0; probe < kProbes; ++probe, i = (i + 1) & mask) {
+        TKindCacheEntry &cached = FKindCache[i];
+        if (cached.Chars == name.constData() && cached.Size == name.size())
+            return cached.Kind;
+        if (cached.Size < 0) {
+            const TNameIndex::TEntry *kind = LedChildKinds().Find(name);
+            cached = { name.constData(), name.size(), kind ? kind->First : -1 };
+            return cached.Kind;
+        }
+    }
+    const TNameIndex::TEntry *kind = LedChildKinds().Find(name);
+    return kind ? kind->First : -1;
+}
+
 std::unique_ptr<TLedData> TQuarvelLibrary::ReadLed(const TXMLDoc &node)
 {
     auto led = std::make_unique<TLedData>();
@@ -880,14 +977,13 @@ std::unique_ptr<TLedData> TQuarvelLibrary::ReadLed(const TXMLDoc &node)
     led->InGroupName = led->Name;
     led->AddedDate = 0;
 
-    const TNameIndex &kinds = LedChildKinds();
     for (const TXMLDoc *child : node.Children) {
         if (!child->IsElement())
             continue;
-        const TNameIndex::TEntry *kind = kinds.Find(child->Name);
-        if (!kind)
+        const int kind = LedChildKind(child->Name);
+        if (kind < 0)
             continue;
-        switch (TLedChild(kind->First)) {
+        switch (TLedChild(kind)) {
         case TLedChild::Synonym:
             ReadSynonym(*led, *child);
             break;
@@ -922,7 +1018,7 @@ std::unique_ptr<TLedData> TQuarvelLibrary::ReadLed(const TXMLDoc &node)
             ReadBins(*led, *child);
             break;
         default: {
-            const TTextField &text = kTextFields[kind->First - int(TLedChild::FirstTextField)];
+            const TTextField &text = kTextFields[kind - int(TLedChild::FirstTextField)];
             (*led).*text.Field = child->GetAttribute(text.Attribute);
             break;
         }
@@ -984,6 +1080,11 @@ int TQuarvelLibrary::MissingGroupLeds() const
 void TQuarvelLibrary::AssignGroupIndexes()
 {
     int32_t counter = 0;
+    size_t items = 0;
+    for (const auto &group : GroupLibrary.Groups)
+        items += group->Special == TGroup::Ordinary ? group->Items.size() : 0;
+    FSequence.reserve(items);
+    FSequenceIndex.Reserve(items);
     for (const auto &group : GroupLibrary.Groups) {
         if (group->Special != TGroup::Ordinary)
             continue;

@@ -32,34 +32,42 @@ class TXMLDoc;
 double StrToFloatAnySep(QStringView text);
 
 // Case-insensitive index of names to the first and the last position that carry
-// them; positions are added in ascending order. Open addressing in one array:
-// the library holds thousands of names and is built on every start.
+// them; positions are added in ascending order. Open addressing: the library
+// holds thousands of names and is built on every start. The probed table holds
+// only a 32-bit hash and an entry number per slot, so that a probe touches
+// little memory even when the library is far larger than the cache; the names
+// lie in a dense array in the order they were added, and a name's text is
+// compared only when its hash and length match.
 class TNameIndex
 {
 public:
     struct TEntry
     {
-        int First = -1; // -1 marks a free slot
+        int First = -1;
         int Last = -1;
     };
 
     void Add(const QString &name, int position);
     const TEntry *Find(QStringView name) const;
+    // Room for that many names without growing.
+    void Reserve(size_t count);
     void Clear();
 
 private:
-    struct TSlot
+    struct TNamed
     {
         QString Key;
-        size_t Hash = 0;
         TEntry Entry;
     };
 
-    size_t SlotOf(QStringView name, size_t hash) const;
-    void Grow();
+    // The slot of name: the one holding it, or the free one where it belongs.
+    size_t SlotOf(QStringView name, uint32_t hash) const;
+    void Rehash(size_t slotCount);
 
-    std::vector<TSlot> FSlots; // size is zero or a power of two, at most half used
-    size_t FCount = 0;
+    // Zero when free, else the hash in the high half and the entry number + 1
+    // in the low half. Size zero or a power of two, at most half used.
+    std::vector<uint64_t> FSlots;
+    std::vector<TNamed> FNames;
 };
 
 // ---- Tags -----------------------------------------------------------------
@@ -143,6 +151,8 @@ public:
 
     // Appends a finished table, indexing its id.
     const TBins *Append(std::unique_ptr<TBins> bins);
+    // Room for that many more tables.
+    void Reserve(size_t count);
     // The first table of that id, without regard to case.
     const TBins *FindById(QStringView id) const;
     void Load(const TXMLDoc &root);
@@ -255,6 +265,8 @@ public:
 
     // Appends a finished LED and indexes its names.
     void Append(std::unique_ptr<TLedData> led);
+    // Room for that many LEDs.
+    void Reserve(size_t count);
 
 private:
     friend class TQuarvelLibrary;
@@ -300,6 +312,8 @@ public:
 private:
     void LoadLeds(const TXMLDoc &root);
     std::unique_ptr<TLedData> ReadLed(const TXMLDoc &node);
+    // The kind of an LED's child element by its name, -1 for none.
+    int LedChildKind(const QString &name);
     void ReadBins(TLedData &led, const TXMLDoc &node);
     void FillNewsGroups();
     void AssignGroupIndexes();
@@ -308,6 +322,18 @@ private:
     // Items of the ordinary groups, in order, with an index of their names.
     std::vector<const TGroupItem *> FSequence;
     TNameIndex FSequenceIndex;
+
+    // LedChildKind's answers by the address and length of the name's
+    // characters: the reader keeps one copy of each element name, so a name is
+    // looked up once per load instead of once per element. Valid for one load
+    // only (the addresses are the document's), so Load clears it.
+    struct TKindCacheEntry
+    {
+        const QChar *Chars = nullptr;
+        qsizetype Size = -1;
+        int Kind = -1;
+    };
+    TKindCacheEntry FKindCache[64]; // open addressing, a power of two
 };
 
 // The one library of the process; null until CreateGlobalLibrary.

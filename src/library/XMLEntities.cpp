@@ -181,6 +181,48 @@ QString XMLFloatToStr(double value)
     return QString::fromLatin1(out.data(), qsizetype(out.size()));
 }
 
+namespace {
+
+// Library numbers are short decimals ("1,0", "-2.1", "57.5"). When the digits
+// form an integer below 2^53 and the power of ten is at most 10^22, both are
+// exact doubles and one multiplication or division rounds once, correctly:
+// the same value strtod gives, without its cost. The text is already known to
+// be a well-formed number; anything else is left to strtod.
+bool TryExactDecimal(QStringView text, double &value)
+{
+    static constexpr double kPowers[] = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12,
+        1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22 };
+    constexpr uint64_t kExactLimit = uint64_t(1) << 53;
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    const bool negative = text[0] == u'-';
+    if (negative || text[0] == u'+')
+        ++i;
+    uint64_t digits = 0;
+    int scale = 0; // digits after the separator
+    bool fraction = false;
+    for (; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == u'.' || c == u',') {
+            fraction = true;
+            continue;
+        }
+        if (c < u'0' || c > u'9')
+            return false; // an exponent: strtod's case
+        if (digits >= kExactLimit / 10)
+            return false;
+        digits = digits * 10 + (c - u'0');
+        scale += fraction ? 1 : 0;
+    }
+    if (scale >= int(std::size(kPowers)))
+        return false;
+    const double v = scale ? double(digits) / kPowers[scale] : double(digits);
+    value = negative ? -v : v;
+    return true;
+}
+
+} // namespace
+
 bool TryXMLStrToFloat(QStringView text, double &value)
 {
     // Surrounding spaces are allowed, as the platform's own conversion allows.
@@ -228,6 +270,8 @@ bool TryXMLStrToFloat(QStringView text, double &value)
     }
     if (i != e)
         return false;
+    if (TryExactDecimal(QStringView(text).sliced(b, e - b), value))
+        return true;
 
     // The process locale may use "," (Qt sets it from the environment): convert
     // in the C locale.

@@ -9,7 +9,6 @@
 #include <QHash>
 
 #include <algorithm>
-#include <cstring>
 #include <iterator>
 #include <utility>
 #include <vector>
@@ -21,26 +20,37 @@ using namespace XMLDetail;
 
 bool XMLDetail::SameTextW(QStringView a, QStringView b)
 {
-    if (a.size() == b.size() && a.data() == b.data())
-        return true; // the same characters, as shared names are
-    if (a.size() == b.size() && (a.isEmpty() || std::memcmp(a.utf16(), b.utf16(), size_t(a.size()) * 2) == 0))
-        return true;
-    qsizetype i = 0;
-    qsizetype j = 0;
-    while (i < a.size() && j < b.size()) {
-        const char16_t ca = a[i].unicode();
-        const char16_t cb = b[j].unicode();
-        if (ca < 0x80 && cb < 0x80) {
-            if (Fold(ca) != Fold(cb))
-                return false;
-            ++i;
-            ++j;
+    // Simple case folding keeps every code point in its plane, so texts equal
+    // without regard to case have equal lengths.
+    if (a.size() != b.size())
+        return false;
+    const char16_t *p = a.utf16();
+    const char16_t *q = b.utf16();
+    const qsizetype n = a.size();
+    qsizetype k = 0;
+    for (; k < n; ++k) {
+        const char16_t x = p[k];
+        const char16_t y = q[k];
+        if (x == y)
             continue;
-        }
+        if ((x | y) >= 0x80)
+            break;
+        if (Fold(x) != Fold(y))
+            return false;
+    }
+    if (k == n)
+        return true;
+    // Code point by code point from the first difference outside ASCII (from
+    // its pair's first half when it falls on a second half).
+    if (k > 0 && QChar::isHighSurrogate(p[k - 1]))
+        --k;
+    qsizetype i = k;
+    qsizetype j = k;
+    while (i < n && j < n) {
         if (Fold(NextCodePoint(a, i)) != Fold(NextCodePoint(b, j)))
             return false;
     }
-    return i == a.size() && j == b.size();
+    return i == n && j == n;
 }
 
 QString XMLDetail::FoldKey(QStringView s)
@@ -144,8 +154,9 @@ int TSimpleDictionary::IndexOfKey(QStringView key) const
 {
     if (FIndex)
         return FIndex->Positions.value(FoldKey(key), -1);
+    // Keys of another length cannot match: skipped without a call.
     for (int i = 0; i < FCount; ++i) {
-        if (SameTextW(FData[i].Key, key))
+        if (FData[i].Key.size() == key.size() && SameTextW(FData[i].Key, key))
             return i;
     }
     return -1;
