@@ -724,6 +724,54 @@
         <source>СИД НАЙДЕН в библиотеке</source>
         <translation>LED FOUND in the library</translation>
     </message>
+    <message>
+        <source>Тепловые данные</source>
+        <translation>Thermal data</translation>
+    </message>
+    <message>
+        <source>НЕВЕРНОЕ ЗНАЧЕНИЕ %1: &quot;%2&quot;</source>
+        <translation>INVALID VALUE %1: &quot;%2&quot;</translation>
+    </message>
+    <message>
+        <source>ТЕПЛОВОЕ СОПРОТИВЛЕНИЕ переход - точка пайки - </source>
+        <translation>THERMAL RESISTANCE junction - solder point - </translation>
+    </message>
+    <message>
+        <source>НЕ ЗАДАНО</source>
+        <translation>NOT SET</translation>
+    </message>
+    <message>
+        <source>К/Вт</source>
+        <translation>K/W</translation>
+    </message>
+    <message>
+        <source>МАКСИМАЛЬНАЯ ТЕМПЕРАТУРА перехода - </source>
+        <translation>MAXIMUM junction TEMPERATURE - </translation>
+    </message>
+    <message>
+        <source>°C</source>
+        <translation>°C</translation>
+    </message>
+    <message>
+        <source>КРИВЫЕ заданы при температуре перехода</source>
+        <translation>CURVES given at the junction temperature</translation>
+    </message>
+    <message>
+        <source>КРИВЫЕ заданы при температуре точки пайки</source>
+        <translation>CURVES given at the solder point temperature</translation>
+    </message>
+    <message>
+        <source>ЭФФЕКТИВНОСТЬ ИЗЛУЧЕНИЯ - </source>
+        <translation>LUMINOUS EFFICACY OF RADIATION - </translation>
+    </message>
+    <message>
+        <source>лм/Вт</source>
+        <translation>lm/W</translation>
+    </message>
+    <message>
+        <source> (по умолчанию)</source>
+        <translation> (default)</translation>
+    </message>
 </context>
 <context>
     <name>LedList</name>
@@ -899,6 +947,237 @@ Nominal current: %1 mA</translation>
 Поток (бин %1): %2 %3</source>
         <translation>
 Flux (bin %1): %2 %3</translation>
+    </message>
+</context>
+<context>
+    <name>LuminaireModel</name>
+    <message>
+        <source>°C</source>
+        <translation>°C</translation>
+    </message>
+    <message>
+        <source>Температура воздуха</source>
+        <translation>Ambient temperature</translation>
+    </message>
+    <message>
+        <source>К/Вт</source>
+        <translation>K/W</translation>
+    </message>
+    <message>
+        <source>Радиатор - воздух</source>
+        <translation>Heat sink - air</translation>
+    </message>
+    <message>
+        <source>Плата и паста, на СИД</source>
+        <translation>Board and paste, per LED</translation>
+    </message>
+    <message>
+        <source>%</source>
+        <translation>%</translation>
+    </message>
+    <message>
+        <source>КПД драйвера</source>
+        <translation>Driver efficiency</translation>
+    </message>
+    <message>
+        <source>КПД оптики</source>
+        <translation>Optical efficiency</translation>
+    </message>
+    <message>
+        <source>лм</source>
+        <translation>lm</translation>
+    </message>
+    <message>
+        <source>Нужный поток (0 - не считать)</source>
+        <translation>Target flux (0 - skip)</translation>
+    </message>
+    <message>
+        <source>В</source>
+        <translation>V</translation>
+    </message>
+    <message>
+        <source>Драйвер: напряжение от</source>
+        <translation>Driver: voltage from</translation>
+    </message>
+    <message>
+        <source>до (0 - не считать)</source>
+        <translation>to (0 - skip)</translation>
+    </message>
+    <message>
+        <source>мА</source>
+        <translation>mA</translation>
+    </message>
+    <message>
+        <source>ток (0 - по СИД)</source>
+        <translation>current (0 - per LED)</translation>
+    </message>
+    <message>
+        <source>Исходные данные вне допустимых пределов</source>
+        <translation>Inputs out of their allowed ranges</translation>
+    </message>
+    <message>
+        <source>У СИД нет бина или кривой зависимости потока от тока</source>
+        <translation>The LED has no bin or no flux-versus-current curve</translation>
+    </message>
+    <message>
+        <source>Ток вне диапазона кривой потока СИД</source>
+        <translation>The current is outside the LED&apos;s flux curve</translation>
+    </message>
+    <message>
+        <source>Нет напряжения СИД при этом токе: мощность неизвестна</source>
+        <translation>No LED voltage at this current: the power is unknown</translation>
+    </message>
+    <message>
+        <source>Температура ниже диапазона кривой потока от температуры (%1 °C)</source>
+        <translation>Temperature below the range of the flux-versus-temperature curve (%1 °C)</translation>
+    </message>
+    <message>
+        <source>Перегрев: температура выше диапазона кривой потока от температуры (%1 °C)</source>
+        <translation>Overheating: temperature above the range of the flux-versus-temperature curve (%1 °C)</translation>
+    </message>
+    <message>
+        <source>Тепловой разгон: нагрев растёт быстрее, чем радиатор отводит тепло (выше %1 °C)</source>
+        <translation>Thermal runaway: heating grows faster than the heat sink removes heat (above %1 °C)</translation>
+    </message>
+    <message>
+        <source>Температура перехода не установилась за %1 шагов</source>
+        <translation>The junction temperature did not settle in %1 steps</translation>
+    </message>
+    <message>
+        <source>Понадобится больше %1 СИД</source>
+        <translation>More than %1 LEDs would be needed</translation>
+    </message>
+    <message>
+        <source>Выберите СИД с бином и кривой потока</source>
+        <translation>Choose an LED with a bin and a flux curve</translation>
+    </message>
+    <message>
+        <source>%1, бин %2: %3 шт. по %4 мА</source>
+        <translation>%1, bin %2: %3 pcs at %4 mA</translation>
+    </message>
+    <message>
+        <source>%1, бин %2</source>
+        <translation>%1, bin %2</translation>
+    </message>
+    <message>
+        <source>Задайте ток в главном окне</source>
+        <translation>Set the current in the main window</translation>
+    </message>
+    <message>
+        <source>Температура перехода: </source>
+        <translation>Junction temperature: </translation>
+    </message>
+    <message>
+        <source>Температура точки пайки: </source>
+        <translation>Solder point temperature: </translation>
+    </message>
+    <message>
+        <source>Температура радиатора: </source>
+        <translation>Heat sink temperature: </translation>
+    </message>
+    <message>
+        <source>Запас до предельной температуры: </source>
+        <translation>Margin to the maximum temperature: </translation>
+    </message>
+    <message>
+        <source>Поток одного СИД: </source>
+        <translation>Flux per LED: </translation>
+    </message>
+    <message>
+        <source>Поток всех СИД: </source>
+        <translation>Flux of all LEDs: </translation>
+    </message>
+    <message>
+        <source>Прямое напряжение: </source>
+        <translation>Forward voltage: </translation>
+    </message>
+    <message>
+        <source> В</source>
+        <translation> V</translation>
+    </message>
+    <message>
+        <source>Электрическая мощность: </source>
+        <translation>Electrical power: </translation>
+    </message>
+    <message>
+        <source> Вт</source>
+        <translation> W</translation>
+    </message>
+    <message>
+        <source>Излучение: </source>
+        <translation>Radiant power: </translation>
+    </message>
+    <message>
+        <source>неизвестно, вся мощность считается теплом</source>
+        <translation>unknown, all power is taken as heat</translation>
+    </message>
+    <message>
+        <source>Мощность от сети: </source>
+        <translation>Power from the mains: </translation>
+    </message>
+    <message>
+        <source>Поток светильника: </source>
+        <translation>Luminaire flux: </translation>
+    </message>
+    <message>
+        <source>Эффективность светильника: </source>
+        <translation>Luminaire efficacy: </translation>
+    </message>
+    <message>
+        <source>/Вт</source>
+        <translation>/W</translation>
+    </message>
+    <message>
+        <source>Температура перехода выше предельной (%1) на %2</source>
+        <translation>Junction temperature above its limit (%1) by %2</translation>
+    </message>
+    <message>
+        <source>Для %1 нужно %2 СИД (%3, переход %4)</source>
+        <translation>%1 needs %2 LEDs (%3, junction %4)</translation>
+    </message>
+    <message>
+        <source>%1 не достичь: %2</source>
+        <translation>%1 cannot be reached: %2</translation>
+    </message>
+    <message>
+        <source>Диапазон напряжений драйвера задан неверно</source>
+        <translation>The driver&apos;s voltage range is invalid</translation>
+    </message>
+    <message>
+        <source>Ни одна схема включения не укладывается в %1..%2 В</source>
+        <translation>No arrangement fits in %1..%2 V</translation>
+    </message>
+    <message>
+        <source>%1 посл. × %2 пар. (%3 СИД): %4 В, %5 мА на СИД, переход %6</source>
+        <translation>%1 series × %2 parallel (%3 LEDs): %4 V, %5 mA per LED, junction %6</translation>
+    </message>
+    <message>
+        <source>Ток СИД, мА</source>
+        <translation>LED current, mA</translation>
+    </message>
+    <message>
+        <source>Температура перехода, °C</source>
+        <translation>Junction temperature, °C</translation>
+    </message>
+    <message>
+        <source>Температура точки пайки, °C</source>
+        <translation>Solder point temperature, °C</translation>
+    </message>
+    <message>
+        <source>Поток светильника, %1</source>
+        <translation>Luminaire flux, %1</translation>
+    </message>
+    <message>
+        <source>Мощность от сети, Вт</source>
+        <translation>Power from the mains, W</translation>
+    </message>
+    <message>
+        <source>Эффективность, %1/Вт</source>
+        <translation>Efficacy, %1/W</translation>
+    </message>
+    <message>
+        <source>Замечание</source>
+        <translation>Remark</translation>
     </message>
 </context>
 <context>
@@ -1211,6 +1490,10 @@ Choose the LED type</translation>
     <message>
         <source>Запрос</source>
         <translation>Question</translation>
+    </message>
+    <message>
+        <source>Расчёт светильника</source>
+        <translation>Luminaire design</translation>
     </message>
 </context>
 <context>
@@ -1695,6 +1978,53 @@ Choose the LED type</translation>
     <message>
         <source>%1 %: %2 из %3</source>
         <translation>%1 %: %2 of %3</translation>
+    </message>
+</context>
+<context>
+    <name>TLuminaireForm</name>
+    <message>
+        <source>Расчёт светильника</source>
+        <translation>Luminaire design</translation>
+    </message>
+    <message>
+        <source>СИД, бин, число СИД и ток каждого берутся из главного окна</source>
+        <translation>The LED, bin, LED count and current per LED come from the main window</translation>
+    </message>
+    <message>
+        <source>Поток светильника</source>
+        <translation>Luminaire flux</translation>
+    </message>
+    <message>
+        <source>Температура перехода</source>
+        <translation>Junction temperature</translation>
+    </message>
+    <message>
+        <source>Рабочая точка</source>
+        <translation>Working point</translation>
+    </message>
+    <message>
+        <source>Ток одного СИД, мА</source>
+        <translation>Current per LED, mA</translation>
+    </message>
+    <message>
+        <source>Температура перехода, °C</source>
+        <translation>Junction temperature, °C</translation>
+    </message>
+    <message>
+        <source>Светильник</source>
+        <translation>Luminaire</translation>
+    </message>
+    <message>
+        <source>Правая кнопка мыши: данные в буфер обмена или в CSV</source>
+        <translation>Right mouse button: data to the clipboard or to CSV</translation>
+    </message>
+    <message>
+        <source>Проверьте исходные данные: %1</source>
+        <translation>Check the inputs: %1</translation>
+    </message>
+    <message>
+        <source>Поток светильника, %1</source>
+        <translation>Luminaire flux, %1</translation>
     </message>
 </context>
 <context>
