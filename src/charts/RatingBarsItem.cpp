@@ -20,7 +20,7 @@ TRatingBarsItem::TRatingBarsItem(QChart &chart)
     : QGraphicsObject(&chart)
     , FChart(chart)
 {
-    // Over the series and axes, under nothing the chart shows on top.
+    // Over the chart's grid and axes, as the series' bars were.
     setZValue(10);
     setFlag(QGraphicsItem::ItemUsesExtendedStyleOption);
     FLabelFont = chart.font();
