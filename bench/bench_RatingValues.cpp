@@ -7,8 +7,11 @@
 // takes well under a frame (16 ms) at 20,000 LEDs, and its cost per LED there
 // is at most 1.5 times that at 2,000 (RATIO of LEDs per second at 20,000 over
 // 2,000 at least 0.67). Beside it, the chart update: what a window then does
-// to its Qt Charts series (the bar chart of the flux rating and the point
-// chart of flux against power), with the events that follow, offscreen.
+// to its chart (the bar chart of the flux rating and the point chart of flux
+// against power), with the events that follow, offscreen. The bar chart
+// paints only the bars on screen, so its update takes well under 100 ms at
+// 2,000 LEDs and costs about the same at 20,000: per LED at 20,000 at least
+// as fast as at 2,000 (RATIO at least 1).
 
 #include "BenchData.h"
 #include "GeneratedLibrary.h"
@@ -149,5 +152,8 @@ int main(int argc, char **argv)
         pairs.push_back({ "CollectRatingValues" + size, "StateByName" + size, "" });
     }
     pairs.push_back({ "SelectedRefresh/20000", "SelectedRefresh/2000", "leds_per_second" });
+#ifdef QUARVEL_BENCH_CHARTS
+    pairs.push_back({ "BarChartUpdate/20000", "BarChartUpdate/2000", "leds_per_second" });
+#endif
     return RunInterleavedWithPeerRatios(argc, argv, 3, std::move(pairs));
 }

@@ -6,6 +6,7 @@
 #include "app/SettingsForm.h"
 #include "app/Settings.h"
 #include "app/UserMessages.h"
+#include "charts/ChartPicture.h"
 #include "charts/FluxRatingChart.h"
 #include "charts/Graphs2Form.h"
 #include "charts/GraphsForm.h"
@@ -1137,6 +1138,50 @@ TEST_F(MainForm, DoubleClickOnABarPicksThatLED)
     const QPoint at = chart->mapToPosition(QPointF(lowest->Y / 2, 0)).toPoint();
     QTest::mouseDClick(form->ChartView->viewport(), Qt::LeftButton, {}, at);
     EXPECT_EQ(LED().Name(), lowest->State.Name);
+}
+
+TEST_F(MainForm, RatingBarsAreDrawnInTheirColoursTheSelectedOneBlackWithAWhiteValue)
+{
+    // A COB at its highest current: a long selected bar, room for its value.
+    Form().SelectLED(QStringLiteral("QN-C36"), QString());
+    Type(Form().frmCurrent, QString::number(int(LED().MaxCurrent())));
+    Form().miByFlux->trigger();
+    auto *form = Form().findChildren<TFluxRatingChartForm *>().value(0);
+    ASSERT_NE(form, nullptr);
+    QApplication::processEvents();
+    // The whole chart, as saving it draws it, scrolled-off bars included.
+    const QImage picture = ChartPicture(*form->ChartView, {});
+    QChart *chart = form->ChartView->chart();
+    const QRectF plot = chart->plotArea();
+    int checked = 0, selected = 0;
+    for (int i = 0; i < int(form->Bars().size()); ++i) {
+        const TRatingValue &value = *form->Bars()[i];
+        const QPointF start = chart->mapToPosition(QPointF(0, i));
+        const QPointF end = chart->mapToPosition(QPointF(value.Y, i));
+        SCOPED_TRACE(value.Label.toStdString());
+        ASSERT_NEAR(start.y(), plot.bottom() - (i + 0.5) * plot.height() / form->Bars().size(), 0.5);
+        if (end.x() - start.x() < 40)
+            continue;
+        const TRatingColor expected = TRatingValues::ColorOf(value);
+        EXPECT_EQ(picture.pixelColor((start + QPointF(3, 0)).toPoint()), QColor(expected.R, expected.G, expected.B));
+        ++checked;
+        // Its label left of the plot area: some dark text in its row.
+        bool label = false;
+        for (int x = 0; x < int(plot.left()) - 4 && !label; ++x)
+            label = picture.pixelColor(x, int(start.y())).lightness() < 128;
+        EXPECT_TRUE(label);
+        if (value.Kind == 1) {
+            ++selected;
+            EXPECT_EQ(QColor(expected.R, expected.G, expected.B), QColor(Qt::black));
+            bool white = false;
+            for (int x = int(start.x()) + 3; x < int(end.x()) - 3 && !white; ++x)
+                for (int dy = -3; dy <= 3 && !white; ++dy)
+                    white = picture.pixelColor(x, int(start.y()) + dy).lightness() > 200;
+            EXPECT_TRUE(white) << "the value mark on the selected bar";
+        }
+    }
+    EXPECT_GE(checked, 3);
+    EXPECT_EQ(selected, 1);
 }
 
 TEST_F(MainForm, TheUpdaterOpensFromTheMenuTheButtonAndTheSettingsWindow)

@@ -199,3 +199,47 @@ TEST(RatingValues, RankingCsvHighestFirst)
                        "\"A, \"\"quoted\"\" R2\",2,20,3.5\r\n"
                        "LED R2,,10,\r\n"));
 }
+
+TEST(RatingValues, BarLayoutMapsRowsToBarsFromTheBottom)
+{
+    // Four bars in rows 100 to 200: slots of 25, bar 0 at the bottom.
+    const TRatingBarLayout layout(100, 100, 4);
+    EXPECT_DOUBLE_EQ(layout.Centre(0), 187.5);
+    EXPECT_DOUBLE_EQ(layout.Centre(3), 112.5);
+    EXPECT_DOUBLE_EQ(layout.BarTop(0), 180);
+    EXPECT_DOUBLE_EQ(layout.BarBottom(0), 195);
+    const struct
+    {
+        double y;
+        std::optional<int> bar;
+    } hits[] = { { 99.9, std::nullopt }, { 100, 3 }, { 125, 3 }, { 125.1, 2 }, { 187.5, 0 }, { 199.9, 0 },
+        { 200, std::nullopt } };
+    for (const auto &hit : hits)
+        EXPECT_EQ(layout.BarAt(hit.y), hit.bar) << hit.y;
+    // Each visible bar's slot meets the rows; clipped to the plot, either order.
+    const struct
+    {
+        double y0, y1;
+        std::pair<int, int> bars;
+    } ranges[] = { { 0, 1000, { 0, 4 } }, { 130, 160, { 1, 3 } }, { 160, 130, { 1, 3 } }, { 150, 150, { 2, 3 } },
+        { 151, 151, { 1, 2 } }, { 199, 260, { 0, 1 } }, { 0, 99, { 0, 0 } }, { 201, 300, { 0, 0 } } };
+    for (const auto &range : ranges)
+        EXPECT_EQ(layout.Visible(range.y0, range.y1), range.bars) << range.y0 << " " << range.y1;
+    // No bars, or no room: nothing is hit or shown.
+    EXPECT_EQ(TRatingBarLayout(0, 100, 0).BarAt(50), std::nullopt);
+    EXPECT_EQ(TRatingBarLayout(0, 100, 0).Visible(0, 100), std::make_pair(0, 0));
+    EXPECT_EQ(TRatingBarLayout(0, 0, 5).BarAt(0), std::nullopt);
+}
+
+TEST(RatingValues, BarLayoutAtTwentyThousandBarsFindsTheBarUnderEveryRow)
+{
+    // 25 rows a bar as the chart is drawn, with a fractional plot top.
+    const int count = 20000;
+    const TRatingBarLayout layout(37.25, count * 25.0, count);
+    for (int bar : { 0, 1, 9999, 19998, 19999 }) {
+        EXPECT_EQ(layout.BarAt(layout.Centre(bar)), bar);
+        EXPECT_EQ(layout.BarAt(layout.BarTop(bar)), bar);
+        EXPECT_EQ(layout.BarAt(layout.BarBottom(bar)), bar);
+        EXPECT_EQ(layout.Visible(layout.BarTop(bar), layout.BarBottom(bar)), std::make_pair(bar, bar + 1));
+    }
+}

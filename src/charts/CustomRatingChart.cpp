@@ -1,13 +1,12 @@
 #include "charts/CustomRatingChart.h"
 
 #include "charts/ChartDataMenu.h"
+#include "charts/RatingBarsItem.h"
 
-#include <QBarCategoryAxis>
-#include <QBarSet>
 #include <QChart>
 #include <QChartView>
 #include <QEvent>
-#include <QHorizontalStackedBarSeries>
+#include <QLineSeries>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -15,16 +14,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
-
-namespace {
-
-QColor ToQColor(const TRatingColor &color)
-{
-    return color.None ? QColor() : QColor(color.R, color.G, color.B);
-}
-
-} // namespace
 
 TCustomRatingChartForm::TCustomRatingChartForm(TRatingChart chart, const QString &caption, const QString &title,
     const QString &axisTitle, QWidget *owner)
@@ -33,16 +22,25 @@ TCustomRatingChartForm::TCustomRatingChartForm(TRatingChart chart, const QString
     FChart = new QChart;
     FChart->setTitle(ChartTitle(title));
     FChart->legend()->hide();
+    FLeftMargin = FChart->margins().left();
     FAxisX = new QValueAxis(FChart);
     FAxisX->setTitleText(axisTitle);
     FAxisX->setLabelFormat(QStringLiteral("%.0f"));
-    FAxisY = new QBarCategoryAxis(FChart);
-    QFont font = FAxisY->labelsFont();
-    font.setPointSize(10);
-    FAxisY->setLabelsFont(font);
-    FAxisY->setTruncateLabels(false);
+    // The bars' slots run from -0.5 to count - 0.5, bar i centred on i; the
+    // item draws the labels and the lines between the slots.
+    FAxisY = new QValueAxis(FChart);
+    FAxisY->setLabelsVisible(false);
+    FAxisY->setGridLineVisible(false);
+    FAxisY->setTickCount(2);
     FChart->addAxis(FAxisX, Qt::AlignBottom);
     FChart->addAxis(FAxisY, Qt::AlignLeft);
+    // An empty series on both axes, so the chart maps values and positions.
+    auto *frame = new QLineSeries;
+    FChart->addSeries(frame);
+    frame->attachAxis(FAxisX);
+    frame->attachAxis(FAxisY);
+    FBarsItem = new TRatingBarsItem(*FChart);
+    FBarsItem->SetColors(FAxisX->labelsBrush().color(), FAxisX->gridLineColor());
     ChartView = new QChartView(FChart);
     ChartView->setRenderHint(QPainter::Antialiasing);
     ChartView->viewport()->installEventFilter(this);
@@ -61,58 +59,41 @@ int TCustomRatingChartForm::ChartHeight() const
     return RatingChartHeight(int(FBars.size()), ScrollBox->viewport()->height());
 }
 
+double TCustomRatingChartForm::LabelWidth()
+{
+    const QFontMetricsF metrics(FBarsItem->LabelFont());
+    const std::vector<TRatingValue> &library = FValues.Library();
+    if (FMeasuredGeneration != FValues.LibraryGeneration()) {
+        FMeasuredGeneration = FValues.LibraryGeneration();
+        FLabelWidths.resize(library.size());
+        for (size_t i = 0; i < library.size(); ++i)
+            FLabelWidths[i] = metrics.horizontalAdvance(library[i].Label);
+    }
+    double width = 0;
+    for (const TRatingValue *value : FBars) {
+        const size_t at = size_t(value - library.data());
+        width = std::max(width, at < library.size() ? FLabelWidths[at] : metrics.horizontalAdvance(value->Label));
+    }
+    return std::ceil(width);
+}
+
 void TCustomRatingChartForm::Redraw()
 {
-    for (QAbstractSeries *series : FChart->series()) {
-        FChart->removeSeries(series);
-        delete series;
-    }
     FBars = FValues.Ordered(PowerClass());
     const int n = int(FBars.size());
-    // One stacked set per colour, each bar filled in its own set only: Qt's
-    // bar sets have a single colour each.
-    auto *series = new QHorizontalStackedBarSeries;
-    series->setBarWidth(0.6);
-    std::map<QRgb, QBarSet *> sets;
-    QStringList categories;
     double top = 0;
-    for (int i = 0; i < n; ++i) {
-        const TRatingValue &value = *FBars[i];
-        const QColor color = ToQColor(TRatingValues::ColorOf(value));
-        const QRgb key = color.isValid() ? color.rgb() : 0x01000000;
-        QBarSet *&set = sets[key];
-        if (!set) {
-            set = new QBarSet(QString());
-            for (int j = 0; j < n; ++j)
-                set->append(0);
-            if (color.isValid()) {
-                set->setColor(color);
-                set->setBorderColor(color.darker(130));
-            }
-            // Black marks, but white ones on the black selected bar.
-            set->setLabelColor(color.isValid() && color.lightness() < 100 ? Qt::white : Qt::black);
-            series->append(set);
-        }
-        // The mark shows the value rounded ("0"): the bar takes the rounded
-        // value, as the series formats its marks by significant digits only.
-        set->replace(i, std::round(value.Y));
-        top = std::max(top, value.Y);
-        // The category axis drops a repeated label and shifts the later
-        // ones: repeats are told apart by invisible spaces.
-        QString label = value.Label;
-        while (categories.contains(label))
-            label += QChar(0x200B);
-        categories << label;
-    }
-    series->setLabelsVisible(true);
-    series->setLabelsFormat(QStringLiteral("@value"));
-    series->setLabelsPrecision(15);
-    FChart->addSeries(series);
-    FAxisY->clear();
-    FAxisY->append(categories);
-    series->attachAxis(FAxisY);
-    series->attachAxis(FAxisX);
-    FAxisX->setRange(0, top > 0 ? top * 1.08 : 1);
+    for (const TRatingValue *value : FBars)
+        top = std::max(top, value->Y);
+    const double xMax = top > 0 ? top * 1.08 : 1;
+    FAxisX->setRange(0, xMax);
+    FAxisY->setRange(-0.5, std::max(n, 1) - 0.5);
+    // Room for the labels left of the plot area, which the chart leaves for
+    // an axis's own labels only.
+    const double labelWidth = LabelWidth();
+    QMargins margins = FChart->margins();
+    margins.setLeft(FLeftMargin + int(labelWidth + TRatingBarsItem::LabelGap));
+    FChart->setMargins(margins);
+    FBarsItem->SetBars(FBars, xMax, labelWidth);
     FitHeight();
 }
 
@@ -132,10 +113,10 @@ bool TCustomRatingChartForm::eventFilter(QObject *watched, QEvent *event)
     if (ScrollBox && watched == ScrollBox->viewport() && event->type() == QEvent::Resize)
         FitHeight();
     if (watched == ChartView->viewport() && event->type() == QEvent::MouseButtonDblClick && PickLED) {
-        const QPointF at = FChart->mapToValue(static_cast<QMouseEvent *>(event)->position());
-        const int bar = int(std::lround(at.y()));
-        if (bar >= 0 && bar < int(FBars.size()) && FBars[bar]->Kind == 0)
-            PickLED(FBars[bar]->State);
+        const QPointF at = ChartView->mapToScene(static_cast<QMouseEvent *>(event)->position().toPoint());
+        const std::optional<int> bar = FBarsItem->Layout().BarAt(at.y());
+        if (bar && FBars[*bar]->Kind == 0)
+            PickLED(FBars[*bar]->State);
     }
     return TUniChartForm::eventFilter(watched, event);
 }

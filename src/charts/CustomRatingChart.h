@@ -1,15 +1,17 @@
 #pragma once
 
 // A horizontal bar chart of the values, lowest at the bottom, 25 pixels a
-// bar in a scroll box; bars take their group's colour.
+// bar in a scroll box; bars take their group's colour. Qt Charts draws the
+// frame, title and value axis; the bars and their labels are one item
+// (charts/RatingBarsItem), so a change costs the bars on screen only.
 
 #include "charts/UniChart.h"
 
-class QBarCategoryAxis;
 class QChart;
 class QChartView;
 class QScrollArea;
 class QValueAxis;
+class TRatingBarsItem;
 
 class TCustomRatingChartForm : public TUniChartForm
 {
@@ -33,9 +35,15 @@ protected:
 
 private:
     void FitHeight();
+    double LabelWidth();
 
     QChart *FChart = nullptr;
-    QBarCategoryAxis *FAxisY = nullptr;
+    QValueAxis *FAxisY = nullptr;
     QValueAxis *FAxisX = nullptr;
+    TRatingBarsItem *FBarsItem = nullptr;
     std::vector<const TRatingValue *> FBars;
+    // The library labels' widths, measured once per collected library.
+    std::vector<double> FLabelWidths;
+    int FMeasuredGeneration = -1;
+    int FLeftMargin = 0;
 };

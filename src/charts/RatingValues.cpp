@@ -4,6 +4,7 @@
 #include "app/FloatFormat.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QCoreApplication>
 
@@ -141,9 +142,52 @@ int RatingChartHeight(int bars, int visibleHeight)
     return std::max(bars * 25, visibleHeight);
 }
 
+TRatingBarLayout::TRatingBarLayout(double top, double height, int count)
+    : FTop(top)
+    , FBottom(top + std::max(height, 0.0))
+    , FSlot(count > 0 ? std::max(height, 0.0) / count : 0)
+    , FCount(std::max(count, 0))
+{ }
+
+double TRatingBarLayout::Centre(int bar) const
+{
+    return FBottom - (bar + 0.5) * FSlot;
+}
+
+double TRatingBarLayout::BarTop(int bar) const
+{
+    return Centre(bar) - FSlot * BarShare / 2;
+}
+
+double TRatingBarLayout::BarBottom(int bar) const
+{
+    return Centre(bar) + FSlot * BarShare / 2;
+}
+
+std::optional<int> TRatingBarLayout::BarAt(double y) const
+{
+    if (FSlot <= 0 || !(y >= FTop && y < FBottom))
+        return std::nullopt;
+    // Rounding may put the top row one slot too high.
+    return std::min(int(std::floor((FBottom - y) / FSlot)), FCount - 1);
+}
+
+std::pair<int, int> TRatingBarLayout::Visible(double y0, double y1) const
+{
+    if (y0 > y1)
+        std::swap(y0, y1);
+    y0 = std::max(y0, FTop);
+    y1 = std::min(y1, FBottom);
+    if (FSlot <= 0 || !(y0 <= y1))
+        return { 0, 0 };
+    const auto slot = [this](double y) { return std::clamp(int(std::floor((FBottom - y) / FSlot)), 0, FCount - 1); };
+    return { slot(y1), slot(y0) + 1 };
+}
+
 void TRatingValues::CollectLibrary(const std::vector<TLEDState> &states, int groupCount)
 {
     FPalette = GroupPalette(groupCount);
+    ++FGeneration;
     std::vector<TRatingValue> values;
     values.reserve(states.size());
     for (const TLEDState &state : states)

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // The three rating charts.
@@ -57,6 +58,35 @@ QString RankingCsv(const std::vector<const TRatingValue *> &ordered, const QStri
 // Pixels of a bar chart: 25 a bar, at least the visible height.
 int RatingChartHeight(int bars, int visibleHeight);
 
+// Where the bars sit in the plot area: bar i (0 the lowest) has the i-th of
+// count equal slots counted from the bottom and fills the middle 60 % of it.
+// A row maps back to its slot by a division, so painting a part of thousands
+// of bars and finding the bar under the mouse cost the same at any count.
+class TRatingBarLayout
+{
+public:
+    TRatingBarLayout(double top, double height, int count);
+
+    int Count() const { return FCount; }
+    double SlotHeight() const { return FSlot; }
+    // The y of the slot's middle.
+    double Centre(int bar) const;
+    // The bar's upper and lower edges.
+    double BarTop(int bar) const;
+    double BarBottom(int bar) const;
+    // The bar whose slot holds the row; none above or below the bars.
+    std::optional<int> BarAt(double y) const;
+    // The bars whose slots meet the rows y0 to y1 (either order): the first
+    // and the one past the last, equal when none does.
+    std::pair<int, int> Visible(double y0, double y1) const;
+
+    static constexpr double BarShare = 0.6;
+
+private:
+    double FTop, FBottom, FSlot;
+    int FCount;
+};
+
 // The value list of one chart. The library entries are collected and sorted
 // once; a change of the main LED replaces only the selected entry, which finds
 // its place among the sorted ones by a binary search.
@@ -78,6 +108,8 @@ public:
     const std::vector<TRatingValue> &Library() const { return FLibrary; }
     const std::optional<TRatingValue> &Selected() const { return FSelected; }
     const std::vector<TRatingColor> &Palette() const { return FPalette; }
+    // Counts the collections, so a window can keep what it derived from one.
+    int LibraryGeneration() const { return FGeneration; }
 
     // The entries to plot, ascending by value (ties in library order, the
     // selected one after its equals): library ones passing the power class
@@ -93,4 +125,5 @@ private:
     std::vector<TRatingColor> FPalette;
     std::vector<TRatingValue> FLibrary; // sorted ascending by Y, stable
     std::optional<TRatingValue> FSelected;
+    int FGeneration = 0;
 };
