@@ -3,7 +3,7 @@
 #include <QHash>
 #include <QScopeGuard>
 
-#include <curl/curl.h>
+#include "platform/CurlLibrary.h"
 
 #include <algorithm>
 #include <atomic>
@@ -34,7 +34,6 @@ bool Ok()
 
 struct TGlobals
 {
-    TGlobals() { curl_global_init(CURL_GLOBAL_DEFAULT); }
     std::mutex Lock;
     std::condition_variable SlotFreed;
     QHash<QByteArray, int> InUse; // requests under way per "host:port"
@@ -47,6 +46,12 @@ TGlobals &Globals()
 {
     static auto *globals = new TGlobals;
     return *globals;
+}
+
+// Reached only through a session or a URL check, which make sure it is open.
+const Platform::TCurlLibrary &Curl()
+{
+    return *Platform::CurlLibrary();
 }
 
 } // namespace
@@ -93,12 +98,12 @@ struct TRequest : TInetHandle
     ~TRequest() override
     {
         if (Multi && Easy)
-            curl_multi_remove_handle(Multi, Easy);
+            Curl().multi_remove_handle(Multi, Easy);
         if (Easy)
-            curl_easy_cleanup(Easy);
+            Curl().easy_cleanup(Easy);
         if (Multi)
-            curl_multi_cleanup(Multi);
-        curl_slist_free_all(HeaderList);
+            Curl().multi_cleanup(Multi);
+        Curl().slist_free_all(HeaderList);
         ReleaseSlot();
     }
     void ReleaseSlot()
@@ -233,9 +238,9 @@ void Pump(TRequest *r, int waitMs)
 {
     const TClock::time_point before = r->LastData;
     int running = 0;
-    curl_multi_perform(r->Multi, &running);
+    Curl().multi_perform(r->Multi, &running);
     int left = 0;
-    while (CURLMsg *msg = curl_multi_info_read(r->Multi, &left)) {
+    while (CURLMsg *msg = Curl().multi_info_read(r->Multi, &left)) {
         if (msg->msg == CURLMSG_DONE) {
             r->Done = true;
             r->Result = msg->data.result;
@@ -243,7 +248,7 @@ void Pump(TRequest *r, int waitMs)
     }
     // Something came: the caller looks at it before any wait.
     if (!r->Done && waitMs > 0 && !r->Aborted.load() && r->LastData == before)
-        curl_multi_poll(r->Multi, nullptr, 0, waitMs, nullptr);
+        Curl().multi_poll(r->Multi, nullptr, 0, waitMs, nullptr);
 }
 
 qint64 MsSince(TClock::time_point t)
@@ -295,6 +300,10 @@ quint32 GetInetLastError()
 
 HINTERNET InternetOpenA(const QByteArray &agent, quint32 accessType, const QByteArray &proxy)
 {
+    if (!Platform::CurlLibrary()) {
+        Fail(ERROR_INTERNET_INTERNAL_ERROR); // libcurl missing: no network, said like any other failure
+        return nullptr;
+    }
     Globals();
     auto *s = new TSession;
     s->Agent = agent;
@@ -382,56 +391,56 @@ bool HttpSendRequestA(HINTERNET request, const QByteArray &body)
     const QByteArray url = (secure ? "https://" : "http://") + host + ':'
         + QByteArray::number(r->Connection.Port) + r->Object;
 
-    CURL *e = curl_easy_init();
+    CURL *e = Curl().easy_init();
     r->Easy = e;
-    curl_easy_setopt(e, CURLOPT_URL, url.constData());
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, r->ErrorBuffer);
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, long(r->ConnectMs));
-    curl_easy_setopt(e, CURLOPT_BUFFERSIZE, 256L * 1024);
-    curl_easy_setopt(e, CURLOPT_USERAGENT, r->Connection.Session.Agent.constData());
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    Curl().easy_setopt(e, CURLOPT_URL, url.constData());
+    Curl().easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    Curl().easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    Curl().easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+    Curl().easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    Curl().easy_setopt(e, CURLOPT_ERRORBUFFER, r->ErrorBuffer);
+    Curl().easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, long(r->ConnectMs));
+    Curl().easy_setopt(e, CURLOPT_BUFFERSIZE, 256L * 1024);
+    Curl().easy_setopt(e, CURLOPT_USERAGENT, r->Connection.Session.Agent.constData());
+    Curl().easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    Curl().easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
     {
         std::lock_guard lock(g.Lock);
         if (!g.CAFile.isEmpty())
-            curl_easy_setopt(e, CURLOPT_CAINFO, g.CAFile.constData());
+            Curl().easy_setopt(e, CURLOPT_CAINFO, g.CAFile.constData());
     }
     switch (r->Connection.Session.AccessType) {
     case INTERNET_OPEN_TYPE_DIRECT:
-        curl_easy_setopt(e, CURLOPT_PROXY, "");
+        Curl().easy_setopt(e, CURLOPT_PROXY, "");
         break;
     case INTERNET_OPEN_TYPE_PROXY:
-        curl_easy_setopt(e, CURLOPT_PROXY, r->Connection.Session.Proxy.constData());
+        Curl().easy_setopt(e, CURLOPT_PROXY, r->Connection.Session.Proxy.constData());
         break;
     default: // libcurl reads the proxy variables itself
         break;
     }
     for (const QByteArray &h : r->Headers)
-        r->HeaderList = curl_slist_append(r->HeaderList, h.constData());
-    r->HeaderList = curl_slist_append(r->HeaderList, "Expect:");
-    curl_easy_setopt(e, CURLOPT_HTTPHEADER, r->HeaderList);
+        r->HeaderList = Curl().slist_append(r->HeaderList, h.constData());
+    r->HeaderList = Curl().slist_append(r->HeaderList, "Expect:");
+    Curl().easy_setopt(e, CURLOPT_HTTPHEADER, r->HeaderList);
     if (r->Verb == "HEAD") {
-        curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+        Curl().easy_setopt(e, CURLOPT_NOBODY, 1L);
     } else if (r->Verb == "POST") {
         r->PostBody = body;
-        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(r->PostBody.size()));
-        curl_easy_setopt(e, CURLOPT_POSTFIELDS, r->PostBody.constData());
+        Curl().easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(r->PostBody.size()));
+        Curl().easy_setopt(e, CURLOPT_POSTFIELDS, r->PostBody.constData());
     } else if (r->Verb != "GET") {
-        curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, r->Verb.constData());
+        Curl().easy_setopt(e, CURLOPT_CUSTOMREQUEST, r->Verb.constData());
     }
-    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, HeaderCallback);
-    curl_easy_setopt(e, CURLOPT_HEADERDATA, r);
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, WriteCallback);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, r);
+    Curl().easy_setopt(e, CURLOPT_HEADERFUNCTION, HeaderCallback);
+    Curl().easy_setopt(e, CURLOPT_HEADERDATA, r);
+    Curl().easy_setopt(e, CURLOPT_WRITEFUNCTION, WriteCallback);
+    Curl().easy_setopt(e, CURLOPT_WRITEDATA, r);
     {
         std::lock_guard lock(r->MultiLock);
-        r->Multi = curl_multi_init();
+        r->Multi = Curl().multi_init();
     }
-    curl_multi_add_handle(r->Multi, e);
+    Curl().multi_add_handle(r->Multi, e);
 
     r->LastData = TClock::now();
     while (!r->HeadersDone && !r->Done) {
@@ -548,17 +557,19 @@ bool InternetBodyEnded(HINTERNET request)
 
 bool InternetCrackUrlA(const QByteArray &url, TUrlComponents &parts)
 {
+    if (!Platform::CurlLibrary())
+        return Fail(ERROR_INTERNET_INTERNAL_ERROR);
     Globals();
-    CURLU *u = curl_url();
-    const auto cleanup = qScopeGuard([u] { curl_url_cleanup(u); });
-    if (curl_url_set(u, CURLUPART_URL, url.constData(), CURLU_NON_SUPPORT_SCHEME | CURLU_URLENCODE) != CURLUE_OK)
+    CURLU *u = Curl().url();
+    const auto cleanup = qScopeGuard([u] { Curl().url_cleanup(u); });
+    if (Curl().url_set(u, CURLUPART_URL, url.constData(), CURLU_NON_SUPPORT_SCHEME | CURLU_URLENCODE) != CURLUE_OK)
         return Fail(ERROR_INTERNET_INVALID_URL);
     auto get = [u](CURLUPart part, unsigned flags = 0) {
         char *text = nullptr;
         QByteArray value;
-        if (curl_url_get(u, part, &text, flags) == CURLUE_OK && text)
+        if (Curl().url_get(u, part, &text, flags) == CURLUE_OK && text)
             value = text;
-        curl_free(text);
+        Curl().free(text);
         return value;
     };
     parts.Scheme = get(CURLUPART_SCHEME).toLower();
@@ -595,7 +606,7 @@ void InternetAbortRequest(HINTERNET request)
     r->Aborted.store(true);
     std::lock_guard lock(r->MultiLock);
     if (r->Multi)
-        curl_multi_wakeup(r->Multi);
+        Curl().multi_wakeup(r->Multi);
     Globals().SlotFreed.notify_all();
 }
 
