@@ -79,6 +79,18 @@ TTableInputForm::TTableInputForm(QWidget *parent)
     Clear();
 }
 
+TTableInputForm::~TTableInputForm()
+{
+    // The grid goes with the dialog's children, after this form: an editor
+    // still open is committed then, and neither its change nor its keys may
+    // reach a form that is no longer there.
+    Grid->disconnect(this);
+    Grid->removeEventFilter(this);
+    Grid->viewport()->removeEventFilter(this);
+    for (QLineEdit *editor : Grid->findChildren<QLineEdit *>())
+        editor->removeEventFilter(this);
+}
+
 void TTableInputForm::Clear()
 {
     Grid->clearContents();

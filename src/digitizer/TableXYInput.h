@@ -18,6 +18,7 @@ class TTableInputForm : public QDialog
 
 public:
     explicit TTableInputForm(QWidget *parent = nullptr);
+    ~TTableInputForm() override;
 
     // The header and one empty data row.
     void Clear();
