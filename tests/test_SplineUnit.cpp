@@ -174,7 +174,10 @@ TEST(SplineUnit, InverseOnRisingAndFallingCurves)
         double target;
         double crossing;
     };
-    for (const Case &k : { Case { 2, 1, 8, 3.5 }, Case { -2, 20, 8, 6 }, Case { 0.5, -1, 3.9, 9.8 } }) {
+    // The last case's target is met by the very first halving (x = 5): the
+    // answer is that x, not the middle of the bracket around it (7.5).
+    for (const Case &k :
+        { Case { 2, 1, 8, 3.5 }, Case { -2, 20, 8, 6 }, Case { 0.5, -1, 3.9, 9.8 }, Case { 2, 1, 11, 5 } }) {
         TTestCurve c;
         for (int x = 0; x <= 10; ++x)
             c.AddPoint(x, k.intercept + k.slope * x);

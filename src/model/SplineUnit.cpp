@@ -221,11 +221,17 @@ double TSplineApprox::Inverse(TInverseMode mode, double target, double tolerance
         if (m == l || m == h)
             break;
         const double v = Value(m);
+        // In value mode the point that met the target is the answer: the
+        // middle of the bracket around it can be far off when an early
+        // halving lands on the target (a straight line from 2.65 to 3.70 V
+        // asked for its own midpoint's current gave 3.4375 V, not 3.175 V).
+        if (mode == TInverseMode::Value && std::abs(v - target) < tolerance)
+            return m;
         if (v > target)
             h = m;
         else
             l = m;
-        if (mode == TInverseMode::Value ? std::abs(v - target) < tolerance : std::abs(l - h) < tolerance)
+        if (mode != TInverseMode::Value && std::abs(l - h) < tolerance)
             break;
     }
     return (l + h) / 2;

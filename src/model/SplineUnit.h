@@ -83,7 +83,9 @@ public:
     // only its sign.
     double Slope(double x) const;
     // Bisection over [XMin, XMax] for the x where Value meets target; a
-    // tolerance not above 0 means Epsilon. Assumes a monotonic curve. When the
+    // tolerance not above 0 means Epsilon. Assumes a monotonic curve. In
+    // value mode the x whose value came within the tolerance is returned; in
+    // width mode the middle of a bracket narrower than it. When the
     // curve never comes within the tolerance (target beyond the end values,
     // non-monotonic curve, tolerance finer than a double can resolve), the
     // search stops after InverseMaxHalvings halvings or once the bracket
