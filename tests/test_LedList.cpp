@@ -68,8 +68,9 @@ protected:
         FForm->mnuLedList->trigger();
         TLedChartForm *table = Table();
         EXPECT_NE(table, nullptr);
-        if (table)
+        if (table) {
             EXPECT_TRUE(QTest::qWaitForWindowExposed(table));
+        }
         return table;
     }
 

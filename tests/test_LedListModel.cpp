@@ -1,6 +1,9 @@
 #include "windows/LedListModel.h"
 
 #include "app/FloatFormat.h"
+#include "library/XMLSimpleParse.h"
+#include "model/LEDClass.h"
+#include "windows/SearchMatches.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +20,7 @@ TLedRow Row(const QString &name, double iNom = 0, double fluxMax = 0)
     row.INom = iNom;
     row.FluxMax = fluxMax;
     row.FluxUnits = QStringLiteral("лм");
-    row.LoweredTargets = {name.toLower()};
+    TSearchQuery::AppendLowered(row.SearchText, name);
     return row;
 }
 
@@ -112,7 +115,7 @@ TEST(LedListModel, EqualValuesAndTextsKeepLibraryOrderInBothDirections)
 TEST(LedListModel, FilterTextAndTagConditionsMustBothHold)
 {
     std::vector<TLedRow> rows = {Row("Nova 3"), Row("Supernova"), Row("Nova X"), Row("Luxeon")};
-    rows[2].LoweredTargets << QStringLiteral("cree");
+    TSearchQuery::AppendLowered(rows[2].SearchText, u"Cree");
     rows[0].Tags = {TLedTag{7, false}};
     const auto hasTag7 = [](const TLedRow &row) { return row.Tags.size() == 1 && row.Tags[0].TagIndex == 7; };
 
@@ -155,4 +158,36 @@ TEST(LedListModel, CsvHoldsTheShownColumnsInOrderAndQuotesWhatNeedsIt)
     const QString csv = RowsAsCsv(rows, {1, 0}, {ColGroup, ColPicture, ColName, ColINom});
     EXPECT_EQ(csv, QStringLiteral("Группа,Название,I ном., мА\r\n").replace(QStringLiteral("I ном., мА"), QStringLiteral("\"I ном., мА\""))
                        + QStringLiteral("G,\"Say \"\"hi\"\", twice\",700\r\n,Plain,350\r\n"));
+}
+
+TEST(LedListModel, RowsNameTheFirstOrdinaryGroupOfAnyNameAndSearchAllTheirGroups)
+{
+    // "Twin" is the second LED's name and the first one's synonym: a member of
+    // that name stands for both. "Solo" is listed twice, in other letter case.
+    TXMLDoc doc;
+    doc.LoadFromString(u"<library><groups><group special=\"news\"/>"
+                       "<group name=\"Alpha\"><led name=\"twin\"/></group>"
+                       "<group name=\"Beta\"><led name=\"SOLO\"/><led name=\"Twin\"/></group>"
+                       "<group name=\"Гамма\"><led name=\"solo\"/></group></groups><leds>"
+                       "<led Name=\"Solo\"><synonym value=\"Twin\"/><bins><bin name=\"a\" value=\"1\"/></bins></led>"
+                       "<led Name=\"Twin\"><bins><bin name=\"a\" value=\"1\"/></bins></led>"
+                       "<led Name=\"Loner\"><bins><bin name=\"a\" value=\"1\"/></bins></led>"
+                       "</leds></library>");
+    TQuarvelLibrary library;
+    library.Load(doc);
+    TLED led(QStringLiteral("/nonexistent/data.qvc"), TLED::TDataFile::Optional);
+    const std::vector<TLedRow> rows = LoadRows(library, led);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].Group, QStringLiteral("Alpha"));
+    EXPECT_EQ(rows[1].Group, QStringLiteral("Alpha"));
+    EXPECT_EQ(rows[2].Group, QString());
+    const auto shown = [&rows](const char *text) {
+        return FilterRows(rows, QString::fromUtf8(text), false, [](const TLedRow &) { return true; });
+    };
+    EXPECT_EQ(shown("гам"), (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(shown("beta"), (std::vector<bool>{true, true, false}));
+    EXPECT_EQ(shown("twin -solo"), (std::vector<bool>{false, true, false}));
+    // Terms are found in one target at a time, never across two.
+    EXPECT_EQ(shown("solotwin"), (std::vector<bool>{false, false, false}));
+    EXPECT_EQ(shown("lon"), (std::vector<bool>{false, false, true}));
 }

@@ -7,7 +7,6 @@
 
 #include <QCollator>
 #include <QCoreApplication>
-#include <QHash>
 #include <QProcess>
 
 #include <algorithm>
@@ -75,23 +74,31 @@ const QCollator &TextCollator()
 
 std::vector<TLedRow> LoadRows(const TQuarvelLibrary &library, TLED &led)
 {
-    // Every ordinary group a name is listed in, in library order, once per
-    // member of that name: a name two LEDs share names both of them.
+    // The members of the ordinary groups in library order, indexed by name
+    // (any case) with a chain from each member to the next of the same name:
+    // a name two LEDs share names both of them, and one name may stand in
+    // several groups.
     const auto &groupList = library.GroupLibrary.Groups;
-    QHash<QString, std::vector<int>> groupsOfName;
-    QStringList loweredGroups;
-    for (const auto &group : groupList)
-        loweredGroups << TSearchQuery::LowerTarget(group->Name);
+    std::vector<int> groupOfMember, nextOfMember;
+    TNameIndex members;
     for (int g = 0; g < int(groupList.size()); ++g) {
         if (groupList[size_t(g)]->Special != TGroup::Ordinary)
             continue;
-        for (const TGroupItem &member : groupList[size_t(g)]->Items)
-            groupsOfName[member.Name.toLower()].push_back(g);
+        for (const TGroupItem &member : groupList[size_t(g)]->Items) {
+            const int position = int(groupOfMember.size());
+            if (const TNameIndex::TEntry *same = members.Find(member.Name))
+                nextOfMember[size_t(same->Last)] = position;
+            members.Add(member.Name, position);
+            groupOfMember.push_back(g);
+            nextOfMember.push_back(-1);
+        }
     }
     led.SetCount(1);
     led.Temp = TLED::NoTemp;
     std::vector<TLedRow> rows;
     rows.reserve(library.LedLibrary.Leds.size());
+    std::vector<int> groups;
+    QString searchText;
     for (size_t i = 0; i < library.LedLibrary.Leds.size(); ++i) {
         const TLedData &data = *library.LedLibrary.Leds[i];
         TLedRow row;
@@ -101,16 +108,17 @@ std::vector<TLedRow> LoadRows(const TQuarvelLibrary &library, TLED &led)
         row.Url = data.Url;
         row.FluxUnits = data.Units;
         row.Tags = data.Tags;
-        std::vector<int> groups;
+        groups.clear();
+        searchText.resize(0);
         for (const QString &name : data.Names) {
-            const QString lowered = TSearchQuery::LowerTarget(name);
-            row.LoweredTargets << lowered;
-            const auto found = groupsOfName.constFind(lowered);
-            if (found != groupsOfName.constEnd())
-                groups.insert(groups.end(), found->begin(), found->end());
+            TSearchQuery::AppendLowered(searchText, name);
+            if (const TNameIndex::TEntry *found = members.Find(name))
+                for (int m = found->First; m >= 0; m = nextOfMember[size_t(m)])
+                    groups.push_back(groupOfMember[size_t(m)]);
         }
         for (int g : groups)
-            row.LoweredTargets << loweredGroups[g];
+            TSearchQuery::AppendLowered(searchText, groupList[size_t(g)]->Name);
+        row.SearchText = QString(searchText.constData(), searchText.size()); // exact size, the buffer stays
         // The first ordinary group in library order among those naming the LED.
         if (!groups.empty())
             row.Group = groupList[size_t(*std::min_element(groups.begin(), groups.end()))]->Name;
@@ -235,7 +243,7 @@ std::vector<bool> FilterRows(const std::vector<TLedRow> &rows, const QString &fi
     if (text.isEmpty() && !hasConditions)
         return shown;
     for (size_t i = 0; i < rows.size(); ++i) {
-        bool pass = text.isEmpty() || query.MatchesLowered(rows[i].LoweredTargets);
+        bool pass = text.isEmpty() || query.MatchesJoined(rows[i].SearchText);
         if (pass && hasConditions)
             pass = tagsAccept(rows[i]);
         shown[i] = pass;

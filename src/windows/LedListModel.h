@@ -29,8 +29,9 @@ struct TLedRow
     double INom = 0;     // mA
     std::vector<TLedTag> Tags; // implied ones included
     // The LED's names followed by the group names that name it (once per
-    // matching member), lower-cased once for the filter.
-    QStringList LoweredTargets;
+    // matching member), lower-cased and joined once for the filter
+    // (TSearchQuery::AppendLowered).
+    QString SearchText;
 };
 
 class TLED;

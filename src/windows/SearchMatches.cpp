@@ -1,5 +1,7 @@
 #include "windows/SearchMatches.h"
 
+#include <algorithm>
+
 namespace {
 
 bool IsBlank(QChar c)
@@ -61,24 +63,44 @@ TSearchQuery::TSearchQuery(const QString &query)
     }
 }
 
-bool TSearchQuery::MatchesLowered(const QStringList &loweredTargets) const
+template<class Found> bool TSearchQuery::MatchesTerms(const Found &found) const
 {
     if (FEmpty)
         return false;
     for (const TTerm &term : FTerms) {
-        bool found = false;
-        if (!term.Text.isEmpty()) {
-            for (const QString &target : loweredTargets) {
-                if (FoundAtWordStart(term.Text, target)) {
-                    found = true;
-                    break;
-                }
-            }
-        }
-        if (found == term.Negated)
+        if ((!term.Text.isEmpty() && found(term.Text)) == term.Negated)
             return false;
     }
     return true;
+}
+
+bool TSearchQuery::MatchesLowered(const QStringList &loweredTargets) const
+{
+    return MatchesTerms([&loweredTargets](const QString &term) {
+        return std::any_of(loweredTargets.begin(), loweredTargets.end(),
+            [&term](const QString &target) { return FoundAtWordStart(term, target); });
+    });
+}
+
+bool TSearchQuery::MatchesJoined(const QString &joined) const
+{
+    return MatchesTerms([&joined](const QString &term) {
+        return !term.contains(TargetEnd) && FoundAtWordStart(term, joined);
+    });
+}
+
+void TSearchQuery::AppendLowered(QString &joined, QStringView target)
+{
+    // Names are mostly ASCII, which needs no case tables; lowering maps each
+    // character on its own, so pieces lowered apart join to the whole lowered.
+    const bool ascii = std::all_of(target.begin(), target.end(), [](QChar c) { return c.unicode() < 0x80; });
+    if (!ascii) {
+        joined += target.toString().toLower();
+    } else {
+        for (const QChar c : target)
+            joined += c >= u'A' && c <= u'Z' ? QChar(c.unicode() + (u'a' - u'A')) : c;
+    }
+    joined += TargetEnd;
 }
 
 bool SearchMatches(const QString &query, const QStringList &targets)
