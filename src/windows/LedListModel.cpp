@@ -93,7 +93,7 @@ std::vector<TLedRow> LoadRows(const TQuarvelLibrary &library, TLED &led)
     std::vector<TLedRow> rows;
     rows.reserve(library.LedLibrary.Leds.size());
     for (size_t i = 0; i < library.LedLibrary.Leds.size(); ++i) {
-        const TLedData &data = *library.LedLibrary.Leds[i];
+        const TLedData &data = library.LedLibrary.Leds[i];
         TLedRow row;
         row.LibraryIndex = int(i);
         row.Ident = data.Id;
