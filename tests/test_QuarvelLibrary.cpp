@@ -165,6 +165,31 @@ TEST(QuarvelLibrary, BinTablesByTypeSortedAndShared)
     EXPECT_EQ(desc->Bins->FindBin(u"D4"), nullptr);
 }
 
+TEST(QuarvelLibrary, LedTablesAnswerTheirNameAfterLibraryTables)
+{
+    auto lib = LoadLib(R"(<library>
+      <bins-library><library id="Twin.bins"><bins><bin name="lib" value="1"/></bins></library></bins-library>
+      <leds>
+        <led Name="Twin"><bins><bin name="own" value="2"/></bins></led>
+        <led Name="Solo"><bins><bin name="first" value="3"/></bins></led>
+        <led Name="SOLO"><bins><bin name="second" value="4"/></bins></led>
+        <led Name="ByLib"><bins reference="twin.BINS"/></led>
+        <led Name="ByFirst"><bins reference="solo.binſ"/></led>
+      </leds></library>)");
+    // A library's table of that id comes first; of two LEDs' tables, the first.
+    EXPECT_EQ(lib->FindLED(u"ByLib")->Bins, &lib->BinsLibrary.Bins[0]);
+    EXPECT_EQ(lib->FindLED(u"Twin")->Bins->Id(), QStringLiteral("Twin.bins"));
+    EXPECT_EQ(lib->FindLED(u"ByFirst")->Bins, lib->LedLibrary.FindByName(u"Solo")->Bins);
+    EXPECT_EQ(lib->FindLED(u"ByFirst")->Bins->Items[0].Name, QStringLiteral("first"));
+
+    for (const char *reference : { "A", "A.bins.bins", ".bins", "A.bin" }) {
+        const QString xml = QStringLiteral(R"(<library><leds><led Name="A"><bins><bin name="x" value="1"/></bins></led>
+            <led Name="B"><bins reference="%1"/></led></leds></library>)")
+                                .arg(QLatin1String(reference));
+        EXPECT_EQ(LoadError(xml.toUtf8().constData()), QStringLiteral("B - binning not found")) << reference;
+    }
+}
+
 TEST(QuarvelLibrary, HugeBinTableIsSortedToo)
 {
     // Past the size where the quadratic sort would stall loading.
@@ -319,6 +344,16 @@ TEST(QuarvelLibrary, AbortingErrors)
     };
     for (const char *xml : badNumbers)
         EXPECT_THROW(LoadLib(xml), EConvertError) << xml;
+
+    // What was read before the error stays, and can be found.
+    TXMLDoc doc;
+    doc.LoadFromString(uR"(<library><leds><led Name="A"><synonym value="A2"/><bins><bin name="x" value="1"/></bins></led>
+        <led Name="B" copy-of="A"/><led Name="C"><flux-multiplier value="?"/></led></leds></library>)");
+    TQuarvelLibrary lib;
+    EXPECT_THROW(lib.Load(doc), EConvertError);
+    ASSERT_EQ(lib.LedLibrary.Count(), 2);
+    EXPECT_EQ(lib.FindLED(u"a2"), &lib.LedLibrary.Leds[0]);
+    EXPECT_EQ(lib.FindLED(u"b"), &lib.LedLibrary.Leds[1]);
 }
 
 TEST(QuarvelLibrary, LedFieldsAndSynonyms)
@@ -549,6 +584,7 @@ TEST(QuarvelLibrary, Neighbours)
         { u"E", "", "" }, // in no ordinary group
         { u"missing", "", "" }, // no such LED
     };
+    EXPECT_EQ(lib->MissingGroupLeds(), 2); // "missing" and "nobody"
     for (const Case &c : cases) {
         EXPECT_EQ(lib->PrevLEDName(c.name), QString::fromUtf8(c.prev)) << QString::fromUtf16(c.name).toStdString();
         EXPECT_EQ(lib->NextLEDName(c.name), QString::fromUtf8(c.next)) << QString::fromUtf16(c.name).toStdString();
