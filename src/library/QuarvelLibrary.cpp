@@ -206,8 +206,9 @@ template<typename T, typename Less> void ExchangeSort(std::vector<T> &items, Les
 // ---- XML helpers ------------------------------------------------------------
 
 // Whether a stored element or attribute name is the given one, which is lower
-// case ASCII as the reader stores names: compared exactly first, and without
-// regard to case only when that fails (a name a builder wrote in capitals).
+// case ASCII as the reader stores names: ASCII compared here, and only a
+// stored character outside ASCII (which may fold to an ASCII letter) leaves
+// the rest to the general comparison.
 bool IsName(QStringView stored, QStringView lower)
 {
     const qsizetype n = lower.size();
@@ -216,8 +217,13 @@ bool IsName(QStringView stored, QStringView lower)
     const char16_t *p = stored.utf16();
     const char16_t *q = lower.utf16();
     for (qsizetype i = 0; i < n; ++i) {
-        if (p[i] != q[i])
+        const char16_t x = p[i];
+        if (x == q[i])
+            continue;
+        if (x >= 0x80)
             return SameText(stored, lower);
+        if (x < 'A' || x > 'Z' || x + 32 != q[i])
+            return false;
     }
     return true;
 }
@@ -227,11 +233,26 @@ bool IsNamed(const TXMLDoc &node, QStringView lower)
     return node.IsElement() && IsName(node.Name, lower);
 }
 
+// A large library lies far outside the cache: while child i is read, the
+// nodes a few places on and the attributes of the next are asked for.
+void PrefetchAhead(const TXMLDoc &node, int i)
+{
+    constexpr int kNodesAhead = 4;
+    const int count = node.ChildCount();
+    if (i + kNodesAhead < count)
+        __builtin_prefetch(node.Child(i + kNodesAhead));
+    if (i + 1 < count)
+        __builtin_prefetch(node.Child(i + 1)->Attributes.begin());
+}
+
 template<typename F> void ForEachChild(const TXMLDoc &node, QStringView name, F f)
 {
-    for (const TXMLDoc *child : node.Children) {
-        if (IsNamed(*child, name))
-            f(*child);
+    const int count = node.ChildCount();
+    for (int i = 0; i < count; ++i) {
+        PrefetchAhead(node, i);
+        const TXMLDoc &child = *node.Child(i);
+        if (IsNamed(child, name))
+            f(child);
     }
 }
 
@@ -672,29 +693,20 @@ QString TLedData::HighestKnownBinName() const
 
 // ---- TLedLibrary --------------------------------------------------------------
 
-void TLedLibrary::IndexNewLeds(size_t count)
+void TLedLibrary::Queue(int position)
 {
-    // Each name's slot is asked for a few names ahead of its Add.
-    struct TPending
-    {
-        QStringView Name;
-        int Position;
-        uint32_t Hash;
-    };
-    constexpr size_t kAhead = 8;
-    TPending pending[kAhead];
-    size_t queued = 0;
-    for (; FIndexed < count; ++FIndexed) {
-        for (const QString &name : Leds[FIndexed].Names) {
-            TPending &next = pending[queued++ % kAhead];
-            if (queued > kAhead)
-                FIndex.Add(next.Name, next.Position, next.Hash);
-            next = { name, int(FIndexed), TNameIndex::HashOf(name) };
-            FIndex.Prefetch(next.Hash);
-        }
+    for (const QString &name : Leds[size_t(position)].Names) {
+        const uint32_t hash = TNameIndex::HashOf(name);
+        FIndex.Prefetch(hash);
+        FQueued.push_back({ name, position, hash });
     }
-    for (size_t i = queued > kAhead ? queued - kAhead : 0; i < queued; ++i)
-        FIndex.Add(pending[i % kAhead].Name, pending[i % kAhead].Position, pending[i % kAhead].Hash);
+}
+
+void TLedLibrary::IndexQueued()
+{
+    for (const TQueued &queued : FQueued)
+        FIndex.Add(queued.Name, queued.Position, queued.Hash);
+    FQueued.clear();
 }
 
 void TLedLibrary::Reserve(size_t count)
@@ -852,14 +864,16 @@ void TQuarvelLibrary::LoadLeds(const TXMLDoc &root)
                     leds.pop_back();
                     throw;
                 }
+                LedLibrary.IndexQueued();
+                LedLibrary.Queue(int(leds.size() - 1));
             });
         });
     } catch (...) {
         // What was read stays searchable.
-        LedLibrary.IndexNewLeds(leds.size());
+        LedLibrary.IndexQueued();
         throw;
     }
-    LedLibrary.IndexNewLeds(leds.size());
+    LedLibrary.IndexQueued();
 }
 
 namespace {
@@ -1061,7 +1075,7 @@ int TQuarvelLibrary::LedChildKind(const QString &name)
 void TQuarvelLibrary::ReadLed(TLedData &led, const TXMLDoc &node)
 {
     if (const QString *source = FindAttribute(node, u"copy-of")) {
-        LedLibrary.IndexNewLeds(LedLibrary.Leds.size() - 1); // all but this one
+        LedLibrary.IndexQueued();
         const int index = LedLibrary.IndexOf(AnsiText(*source), false);
         if (index < 0)
             throw Exception(QStringLiteral("LED declared as ") + *source + QStringLiteral(", but source not found"));
@@ -1076,7 +1090,10 @@ void TQuarvelLibrary::ReadLed(TLedData &led, const TXMLDoc &node)
     led.InGroupName = led.Name;
     led.AddedDate = 0;
 
-    for (const TXMLDoc *child : node.Children) {
+    const int childCount = node.ChildCount();
+    for (int i = 0; i < childCount; ++i) {
+        const TXMLDoc *child = node.Child(i);
+        PrefetchAhead(node, i);
         if (!child->IsElement())
             continue;
         const int kind = LedChildKind(child->Name);

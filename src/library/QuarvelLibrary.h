@@ -306,15 +306,23 @@ private:
     friend class TQuarvelLibrary;
     // Position of the first or last LED carrying the name, -1 when none.
     int IndexOf(QStringView name, bool last) const;
-    // Indexes the names of the LEDs not yet indexed, up to count, in one batch:
-    // the index is far larger than the cache, and a batch asks for its slots
-    // ahead. Called before any look-up during loading and at its end.
-    void IndexNewLeds(size_t count);
+    // The index is far larger than the cache, so a new LED's names are hashed
+    // while their text is at hand and their slots asked for (Queue), and
+    // filed once those have had time to arrive: after the next LED is read,
+    // or before any look-up (IndexQueued).
+    void Queue(int position);
+    void IndexQueued();
     // Room for that many LEDs: reserved once, before the first is read.
     void Reserve(size_t count);
 
     TNameIndex FIndex;
-    size_t FIndexed = 0; // LEDs whose names are in FIndex
+    struct TQueued
+    {
+        QStringView Name;
+        int Position;
+        uint32_t Hash;
+    };
+    std::vector<TQueued> FQueued;
 };
 
 // ---- The library ----------------------------------------------------------
