@@ -71,8 +71,8 @@ public:
 
     // The hash a name is filed under (equal without regard to case, equal hash).
     static uint32_t HashOf(QStringView name);
-    // Asks for the slot of that hash ahead of an Add: a batch of names then
-    // waits for memory once, not once per name.
+    // Asks for the slot of that hash ahead of its Add, so that the Add need
+    // not wait for memory.
     void Prefetch(uint32_t hash) const;
 
 private:
