@@ -347,7 +347,8 @@ TEST(QuarvelLibrary, AbortingErrors)
 
     // What was read before the error stays, and can be found.
     TXMLDoc doc;
-    doc.LoadFromString(uR"(<library><leds><led Name="A"><synonym value="A2"/><bins><bin name="x" value="1"/></bins></led>
+    doc.LoadFromString(
+        uR"(<library><leds><led Name="A"><synonym value="A2"/><bins><bin name="x" value="1"/></bins></led>
         <led Name="B" copy-of="A"/><led Name="C"><flux-multiplier value="?"/></led></leds></library>)");
     TQuarvelLibrary lib;
     EXPECT_THROW(lib.Load(doc), EConvertError);

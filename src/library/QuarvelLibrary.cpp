@@ -755,8 +755,7 @@ int FuzzyScore(QStringView name, const std::u16string &query)
 }
 
 // The first LED with the highest score over all its names.
-const TLedData *BestFuzzyMatch(
-    const std::vector<TLedData> &leds, const std::u16string &query, int &bestScore)
+const TLedData *BestFuzzyMatch(const std::vector<TLedData> &leds, const std::u16string &query, int &bestScore)
 {
     const TLedData *best = nullptr;
     bestScore = 0;
@@ -1187,7 +1186,8 @@ void TQuarvelLibrary::FillNewsGroups()
 
 int TQuarvelLibrary::MissingGroupLeds() const
 {
-    return int(std::count_if(FSequence.begin(), FSequence.end(), [](const TSequenceItem &item) { return !item.Found; }));
+    return int(
+        std::count_if(FSequence.begin(), FSequence.end(), [](const TSequenceItem &item) { return !item.Found; }));
 }
 
 void TQuarvelLibrary::AssignGroupIndexes()
@@ -1285,7 +1285,7 @@ QString TQuarvelLibrary::NextLEDName(QStringView name) const
             last = std::max(last, positions->Last);
     }
     return last >= 0 && size_t(last) + 1 < FSequence.size() ? AnsiText(FSequence[size_t(last) + 1].Item->Name)
-                                                          : QString();
+                                                            : QString();
 }
 
 QString TQuarvelLibrary::PrevLEDName(QStringView name) const
