@@ -31,10 +31,26 @@ char16_t FoldAscii(char16_t c)
     return (c >= 'A' && c <= 'Z') ? char16_t(c + 32) : c;
 }
 
-// The XML layer's comparison, so that names compare alike everywhere.
+// The XML layer's comparison, so that names compare alike everywhere; ASCII
+// text (nearly all) is compared here without a call.
 bool SameText(QStringView a, QStringView b)
 {
-    return XMLDetail::SameTextW(a, b);
+    const qsizetype n = a.size();
+    if (b.size() != n)
+        return false;
+    const char16_t *p = a.utf16();
+    const char16_t *q = b.utf16();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t x = p[i];
+        const char16_t y = q[i];
+        if (x == y)
+            continue;
+        if ((x | y) >= 0x80)
+            return XMLDetail::SameTextW(a, b);
+        if (FoldAscii(x) != FoldAscii(y))
+            return false;
+    }
+    return true;
 }
 
 // Four UTF-16 units of ASCII text at a time, "A" to "Z" lowered: set bit 7
@@ -940,17 +956,30 @@ const TNameIndex &LedChildKinds()
     return index;
 }
 
-void ReadSynonym(TLedData &led, const TXMLDoc &node)
+// The name fields a synonym gave: their default, the LED's name, is set once
+// after the children instead of set and then replaced.
+struct TNamesGiven
+{
+    bool Id = false;
+    bool FullName = false;
+    bool InGroupName = false;
+};
+
+void ReadSynonym(TLedData &led, const TXMLDoc &node, TNamesGiven &given)
 {
     const QString value = AttributeText(node, u"value");
     led.Names.append(AnsiText(value));
     for (const QStringView role : AttributeView(node, u"using-as").tokenize(u' ', Qt::SkipEmptyParts)) {
-        if (SameText(role, u"id"))
+        if (SameText(role, u"id")) {
             led.Id = value;
-        else if (SameText(role, u"full"))
+            given.Id = true;
+        } else if (SameText(role, u"full")) {
             led.FullName = value;
-        else if (SameText(role, u"in-group"))
+            given.FullName = true;
+        } else if (SameText(role, u"in-group")) {
             led.InGroupName = value;
+            given.InGroupName = true;
+        }
     }
 }
 
@@ -1084,10 +1113,8 @@ void TQuarvelLibrary::ReadLed(TLedData &led, const TXMLDoc &node)
     led.Name = AttributeText(node, u"name");
     led.Names.reserve(4); // the name and a few synonyms in one allocation
     led.Names.append(AnsiText(led.Name));
-    led.FullName = led.Name;
-    led.Id = led.Name;
-    led.InGroupName = led.Name;
     led.AddedDate = 0;
+    TNamesGiven given;
 
     const int childCount = node.ChildCount();
     for (int i = 0; i < childCount; ++i) {
@@ -1100,7 +1127,7 @@ void TQuarvelLibrary::ReadLed(TLedData &led, const TXMLDoc &node)
             continue;
         switch (TLedChild(kind)) {
         case TLedChild::Synonym:
-            ReadSynonym(led, *child);
+            ReadSynonym(led, *child, given);
             break;
         case TLedChild::ColorBinsImage:
             led.ColorBinsImages.append(AnsiText(AttributeText(*child, u"filename")));
@@ -1139,6 +1166,12 @@ void TQuarvelLibrary::ReadLed(TLedData &led, const TXMLDoc &node)
         }
         }
     }
+    if (!given.FullName)
+        led.FullName = led.Name;
+    if (!given.Id)
+        led.Id = led.Name;
+    if (!given.InGroupName)
+        led.InGroupName = led.Name;
     if (!led.Bins)
         throw Exception(QStringLiteral("No binning found : ") + led.Name);
 }
