@@ -221,32 +221,9 @@ template<typename T, typename Less> void ExchangeSort(std::vector<T> &items, Les
 
 // ---- XML helpers ------------------------------------------------------------
 
-// Whether a stored element or attribute name is the given one, which is lower
-// case ASCII as the reader stores names: ASCII compared here, and only a
-// stored character outside ASCII (which may fold to an ASCII letter) leaves
-// the rest to the general comparison.
-bool IsName(QStringView stored, QStringView lower)
+bool IsNamed(const TXMLDoc &node, QStringView name)
 {
-    const qsizetype n = lower.size();
-    if (stored.size() != n)
-        return false;
-    const char16_t *p = stored.utf16();
-    const char16_t *q = lower.utf16();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t x = p[i];
-        if (x == q[i])
-            continue;
-        if (x >= 0x80)
-            return SameText(stored, lower);
-        if (x < 'A' || x > 'Z' || x + 32 != q[i])
-            return false;
-    }
-    return true;
-}
-
-bool IsNamed(const TXMLDoc &node, QStringView lower)
-{
-    return node.IsElement() && IsName(node.Name, lower);
+    return node.IsElement() && SameText(node.Name, name);
 }
 
 // A large library lies far outside the cache: while child i is read, the
@@ -301,7 +278,7 @@ const TXMLDoc &LibraryRoot(const TXMLDoc &doc)
 const QString *FindAttribute(const TXMLDoc &node, QStringView name)
 {
     for (const TKeyValue &pair : node.Attributes) {
-        if (IsName(pair.Key, name))
+        if (SameText(pair.Key, name))
             return &pair.Value;
     }
     return nullptr;
