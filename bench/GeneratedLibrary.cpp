@@ -240,8 +240,8 @@ void StateByNameOfEveryLED(benchmark::State &state, int ledCount)
 {
     OpenLibraryOf(ledCount);
     QStringList names;
-    for (const auto &led : GlobalLibrary->LedLibrary.Leds)
-        names.append(led->Name);
+    for (const TLedData &led : GlobalLibrary->LedLibrary.Leds)
+        names.append(led.Name);
     TLEDState result;
     for (auto _ : state) {
         for (const QString &name : names) {

@@ -2,7 +2,8 @@
 // releasing that document, at 200, 2,000 and 20,000 LEDs (goal: Load costs no
 // more than the parse plus release, and per LED no more at 20,000 than 1.3 times
 // at 200), and name look-ups on the built library (goal: FindLED well under a
-// microsecond).
+// microsecond). Reading the parsed document alone shows what part of the cost
+// per LED at 20,000 is memory that any reader of it pays.
 
 #include "BenchGroups.h"
 #include "library/QuarvelLibrary.h"
@@ -169,6 +170,36 @@ void BM_LoadToParseRatio(benchmark::State &state)
     state.counters["load_us_led"] = double(load) / 1e3 / n / leds;
 }
 BENCHMARK(BM_LoadToParseRatio)->ArgName("leds")->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// What any reader of the document pays for memory alone: every node, every
+// attribute and the first character of every value visited, nothing built.
+size_t VisitTree(const TXMLDoc &node)
+{
+    size_t sum = node.Kind + size_t(node.Name.size());
+    for (const TKeyValue &pair : node.Attributes)
+        sum += size_t(pair.Key.size()) + (pair.Value.isEmpty() ? 0 : pair.Value[0].unicode());
+    for (const TXMLDoc *child : node.Children)
+        sum += VisitTree(*child);
+    return sum;
+}
+
+// The floor under Load's cost per LED: a document far larger than the cache
+// costs more per LED merely to read (read_us_led at 20,000 against 200), and
+// Load reads all of it. Argument: the number of LEDs.
+void BM_ReadParsedDocument(benchmark::State &state)
+{
+    const int leds = int(state.range(0));
+    TXMLDoc doc;
+    doc.LoadFromBytes(LibraryXml(leds));
+    int64_t read = 0;
+    for (auto _ : state) {
+        const int64_t t0 = ThreadCpuNs();
+        benchmark::DoNotOptimize(VisitTree(doc));
+        read += ThreadCpuNs() - t0;
+    }
+    state.counters["read_us_led"] = double(read) / 1e3 / double(state.iterations()) / leds;
+}
+BENCHMARK(BM_ReadParsedDocument)->ArgName("leds")->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 QStringList LookupNames()
 {

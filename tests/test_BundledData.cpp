@@ -29,10 +29,10 @@ TEST_F(BundledData, EveryLedBindsWithItsCurvesAndPicture)
 {
     ASSERT_NE(GlobalLibrary, nullptr);
     ASSERT_GT(GlobalLibrary->LedLibrary.Count(), 0);
-    for (const auto &data : GlobalLibrary->LedLibrary.Leds) {
-        SCOPED_TRACE(data->Name.toStdString());
+    for (const TLedData &data : GlobalLibrary->LedLibrary.Leds) {
+        SCOPED_TRACE(data.Name.toStdString());
         TAppLED led(QStringLiteral(QUARVEL_DATA_CONTAINER));
-        ASSERT_NO_THROW(led.SetFamily(data->Name));
+        ASSERT_NO_THROW(led.SetFamily(data.Name));
         ASSERT_NE(led.Data(), nullptr);
         ASSERT_FALSE(led.HighestKnownBin().isEmpty());
         led.SetBin(led.HighestKnownBin());
@@ -72,15 +72,15 @@ TEST_F(BundledData, EveryLedBindsWithItsCurvesAndPicture)
 // small heat sink settles below its junction limit.
 TEST_F(BundledData, EveryLedHasThermalDataForTheLuminaireDesign)
 {
-    for (const auto &data : GlobalLibrary->LedLibrary.Leds) {
-        SCOPED_TRACE(data->Name.toStdString());
-        const TLedThermal thermal = TLedThermal::FromRecord(data.get());
+    for (const TLedData &data : GlobalLibrary->LedLibrary.Leds) {
+        SCOPED_TRACE(data.Name.toStdString());
+        const TLedThermal thermal = TLedThermal::FromRecord(&data);
         EXPECT_TRUE(thermal.Problems.empty());
         ASSERT_TRUE(thermal.ThermalResistance && thermal.MaxJunctionTemp);
         EXPECT_GT(*thermal.ThermalResistance, 0);
         EXPECT_GE(*thermal.MaxJunctionTemp, 100);
         TAppLED led(QStringLiteral(QUARVEL_DATA_CONTAINER));
-        led.SetFamily(data->Name);
+        led.SetFamily(data.Name);
         led.SetBin(led.HighestKnownBin());
         TLuminaireInputs in;
         in.Current = led.NominalCurrent();

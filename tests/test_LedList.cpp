@@ -170,10 +170,10 @@ TEST_F(LedTable, TagPictureOpensTheFilterPageAndAddsItsTagOnce)
 {
     // The first LED with a tag of its own shows that tag in the main window.
     QString ident;
-    for (const auto &led : GlobalLibrary->LedLibrary.Leds) {
-        for (const TLedTag &tag : led->Tags)
+    for (const TLedData &led : GlobalLibrary->LedLibrary.Leds) {
+        for (const TLedTag &tag : led.Tags)
             if (!tag.Implied && TagImageWidth(tag.TagIndex) > 0 && ident.isEmpty())
-                ident = led->Id;
+                ident = led.Id;
     }
     ASSERT_FALSE(ident.isEmpty());
     FForm->show();

@@ -535,13 +535,13 @@ const char *const SmallLibrary = R"(<?xml version="1.0" encoding="UTF-8"?>
 QString Describe(const TQuarvelLibrary &library)
 {
     QString out;
-    for (const auto &led : library.LedLibrary.Leds) {
+    for (const TLedData &led : library.LedLibrary.Leds) {
         out += QStringLiteral("%1|%2|%3|%4|%5|%6 tags|")
-                   .arg(led->Name, led->Names.join(u','), led->CurveLuxCurrent, led->CurveCurrentVoltage,
-                       QString::number(led->GroupIndex), QString::number(led->Tags.size()));
-        for (int i = 0; i < led->BinCount(); ++i) {
+                   .arg(led.Name, led.Names.join(u','), led.CurveLuxCurrent, led.CurveCurrentVoltage,
+                       QString::number(led.GroupIndex), QString::number(led.Tags.size()));
+        for (int i = 0; i < led.BinCount(); ++i) {
             TBinInfo info;
-            led->BinInfoAt(i, info);
+            led.BinInfoAt(i, info);
             out += QStringLiteral("%1=%2 ").arg(info.Name).arg(info.Flux);
         }
         out += u'\n';

@@ -254,8 +254,8 @@ TEST_F(MainForm, BinListTakesTheUsersPick)
 TEST_F(MainForm, CurrentsBelowTheRange)
 {
     // An LED whose currents start well above 0.
-    for (const auto &data : GlobalLibrary->LedLibrary.Leds) {
-        Form().SelectLED(data->Name, QString());
+    for (const TLedData &data : GlobalLibrary->LedLibrary.Leds) {
+        Form().SelectLED(data.Name, QString());
         if (LED().MinCurrent() > 5)
             break;
     }
@@ -369,7 +369,7 @@ TEST_F(MainForm, FastSearchSelectsLedBinAndBothInputs)
 TEST_F(MainForm, TagStripShowsEachLedsTagsInPlace)
 {
     Form().show();
-    QString first = GlobalLibrary->LedLibrary.Leds.front()->Name;
+    QString first = GlobalLibrary->LedLibrary.Leds.front().Name;
     while (!GlobalLibrary->PrevLEDName(first).isEmpty())
         first = GlobalLibrary->PrevLEDName(first);
     auto *row = qobject_cast<QBoxLayout *>(Form().TagsPanel->layout());

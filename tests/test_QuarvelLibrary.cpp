@@ -96,8 +96,9 @@ TEST(NameIndex, FoldsCaseAndKeepsFirstAndLast)
     index.Add(QStringLiteral("Синий"), 1);
     const QString longName = QString(70, u'Ж') + QStringLiteral("\U00010400");
     index.Add(longName, 2);
+    QStringList names; // the index views the names: they must outlive it
     for (int i = 0; i < 1000; ++i) // well past the reserved room
-        index.Add(QStringLiteral("led-%1").arg(i % 500), 3 + i);
+        index.Add(names.emplace_back(QStringLiteral("led-%1").arg(i % 500)), 3 + i);
     index.Add(QStringLiteral("KELVIN"), 1003);
 
     const auto positions = [&](QStringView name) {
@@ -112,6 +113,11 @@ TEST(NameIndex, FoldsCaseAndKeepsFirstAndLast)
     EXPECT_EQ(positions(u"LED-7"), std::pair(10, 510));
     EXPECT_EQ(positions(u"led-500"), std::pair(-1, -1));
     EXPECT_EQ(positions(u"kelvi"), std::pair(-1, -1));
+    // Entries are numbered in the order names were first added.
+    EXPECT_EQ(index.Count(), 503);
+    EXPECT_EQ(index.EntryOf(u"LED-7"), 10);
+    EXPECT_EQ(index.EntryAt(0).Last, 1003);
+    EXPECT_EQ(index.EntryOf(u"led-500"), -1);
 
     TNameIndex other;
     other.Add(QStringLiteral("\u017Fet"), 0);
@@ -140,8 +146,8 @@ TEST(QuarvelLibrary, BinTablesByTypeSortedAndShared)
     const TLedData *range = lib->FindLED(u"Range");
     ASSERT_TRUE(range);
     EXPECT_THAT(Fluxes(*range), ElementsAre(105.0f, 115.0f));
-    EXPECT_EQ(range->Bins, lib->BinsLibrary.Bins[0].get());
-    EXPECT_EQ(range->Bins->Id, QStringLiteral("Shared"));
+    EXPECT_EQ(range->Bins, &lib->BinsLibrary.Bins[0]);
+    EXPECT_EQ(range->Bins->Id(), QStringLiteral("Shared"));
 
     // Lower edges 100, 110, 125 become middles; the last bin is as wide as the one before.
     EXPECT_THAT(Fluxes(*lib->FindLED(u"Min")), ElementsAre(105.0f, 117.5f, 132.5f));
@@ -154,9 +160,34 @@ TEST(QuarvelLibrary, BinTablesByTypeSortedAndShared)
     EXPECT_THAT(Fluxes(*desc), ElementsAre(10.0f, 20.0f, 30.5f));
     // An inline table is registered under "<name>.bins" for later LEDs.
     EXPECT_EQ(lib->FindLED(u"Later")->Bins, desc->Bins);
-    EXPECT_EQ(desc->Bins->Id, QStringLiteral("Desc.bins"));
+    EXPECT_EQ(desc->Bins->Id(), QStringLiteral("Desc.bins"));
     EXPECT_EQ(desc->Bins->FindBin(u"d2"), &desc->Bins->Items[1]);
     EXPECT_EQ(desc->Bins->FindBin(u"D4"), nullptr);
+}
+
+TEST(QuarvelLibrary, LedTablesAnswerTheirNameAfterLibraryTables)
+{
+    auto lib = LoadLib(R"(<library>
+      <bins-library><library id="Twin.bins"><bins><bin name="lib" value="1"/></bins></library></bins-library>
+      <leds>
+        <led Name="Twin"><bins><bin name="own" value="2"/></bins></led>
+        <led Name="Solo"><bins><bin name="first" value="3"/></bins></led>
+        <led Name="SOLO"><bins><bin name="second" value="4"/></bins></led>
+        <led Name="ByLib"><bins reference="twin.BINS"/></led>
+        <led Name="ByFirst"><bins reference="solo.binſ"/></led>
+      </leds></library>)");
+    // A library's table of that id comes first; of two LEDs' tables, the first.
+    EXPECT_EQ(lib->FindLED(u"ByLib")->Bins, &lib->BinsLibrary.Bins[0]);
+    EXPECT_EQ(lib->FindLED(u"Twin")->Bins->Id(), QStringLiteral("Twin.bins"));
+    EXPECT_EQ(lib->FindLED(u"ByFirst")->Bins, lib->LedLibrary.FindByName(u"Solo")->Bins);
+    EXPECT_EQ(lib->FindLED(u"ByFirst")->Bins->Items[0].Name, QStringLiteral("first"));
+
+    for (const char *reference : { "A", "A.bins.bins", ".bins", "A.bin" }) {
+        const QString xml = QStringLiteral(R"(<library><leds><led Name="A"><bins><bin name="x" value="1"/></bins></led>
+            <led Name="B"><bins reference="%1"/></led></leds></library>)")
+                                .arg(QLatin1String(reference));
+        EXPECT_EQ(LoadError(xml.toUtf8().constData()), QStringLiteral("B - binning not found")) << reference;
+    }
 }
 
 TEST(QuarvelLibrary, HugeBinTableIsSortedToo)
@@ -313,6 +344,17 @@ TEST(QuarvelLibrary, AbortingErrors)
     };
     for (const char *xml : badNumbers)
         EXPECT_THROW(LoadLib(xml), EConvertError) << xml;
+
+    // What was read before the error stays, and can be found.
+    TXMLDoc doc;
+    doc.LoadFromString(
+        uR"(<library><leds><led Name="A"><synonym value="A2"/><bins><bin name="x" value="1"/></bins></led>
+        <led Name="B" copy-of="A"/><led Name="C"><flux-multiplier value="?"/></led></leds></library>)");
+    TQuarvelLibrary lib;
+    EXPECT_THROW(lib.Load(doc), EConvertError);
+    ASSERT_EQ(lib.LedLibrary.Count(), 2);
+    EXPECT_EQ(lib.FindLED(u"a2"), &lib.LedLibrary.Leds[0]);
+    EXPECT_EQ(lib.FindLED(u"b"), &lib.LedLibrary.Leds[1]);
 }
 
 TEST(QuarvelLibrary, LedFieldsAndSynonyms)
@@ -329,7 +371,7 @@ TEST(QuarvelLibrary, LedFieldsAndSynonyms)
       </led>
       <led Name="Second"><synonym value="SD1"/><bins><bin name="a" value="1"/></bins></led>
     </leds></library>)");
-    const TLedData *led = lib->LedLibrary.Leds[0].get();
+    const TLedData *led = &lib->LedLibrary.Leds[0];
     EXPECT_EQ(led->Names, QStringList({ "Светодиод-1", "SD1", "sd one" }));
     EXPECT_EQ(led->Id, QStringLiteral("SD1"));
     EXPECT_EQ(led->FullName, QStringLiteral("SD1"));
@@ -345,7 +387,7 @@ TEST(QuarvelLibrary, LedFieldsAndSynonyms)
     // Cyrillic without regard to case; the last LED for FindLED, the first for FindByName.
     EXPECT_EQ(lib->FindLED(u"СВЕТОДИОД-1"), led);
     EXPECT_TRUE(led->HasName(u"SD ONE"));
-    EXPECT_EQ(lib->FindLED(u"sd1"), lib->LedLibrary.Leds[1].get());
+    EXPECT_EQ(lib->FindLED(u"sd1"), &lib->LedLibrary.Leds[1]);
     EXPECT_EQ(lib->LedLibrary.FindByName(u"sd1"), led);
     EXPECT_EQ(lib->FindLED(u"SD"), nullptr);
 }
@@ -356,7 +398,7 @@ TEST(QuarvelLibrary, EightBitNames)
     // that take 8-bit names reduce their argument the same way.
     auto lib
         = LoadLib(R"(<library><leds><led Name="LED✓"><bins><bin name="a" value="1"/></bins></led></leds></library>)");
-    const TLedData *led = lib->LedLibrary.Leds[0].get();
+    const TLedData *led = &lib->LedLibrary.Leds[0];
     EXPECT_EQ(led->Name, QStringLiteral("LED✓"));
     EXPECT_EQ(led->Names, QStringList { "LED?" });
     EXPECT_EQ(lib->FindLED(u"led✓"), led);
@@ -543,6 +585,7 @@ TEST(QuarvelLibrary, Neighbours)
         { u"E", "", "" }, // in no ordinary group
         { u"missing", "", "" }, // no such LED
     };
+    EXPECT_EQ(lib->MissingGroupLeds(), 2); // "missing" and "nobody"
     for (const Case &c : cases) {
         EXPECT_EQ(lib->PrevLEDName(c.name), QString::fromUtf8(c.prev)) << QString::fromUtf16(c.name).toStdString();
         EXPECT_EQ(lib->NextLEDName(c.name), QString::fromUtf8(c.next)) << QString::fromUtf16(c.name).toStdString();
@@ -582,7 +625,7 @@ TEST(QuarvelLibrary, FuzzyFind)
         int length = -1;
         const TLedData *found = lib->LedLibrary.FindLEDFuzzy(c.text, c.prefix, length);
         const std::string label = QString::fromUtf16(c.text).toStdString();
-        EXPECT_EQ(found, c.led < 0 ? nullptr : leds[size_t(c.led)].get()) << label;
+        EXPECT_EQ(found, c.led < 0 ? nullptr : &leds[size_t(c.led)]) << label;
         EXPECT_EQ(length, c.length) << label;
     }
 }
@@ -643,10 +686,10 @@ TEST(QuarvelLibrary, LargeLibraryFirstAndLastMatches)
     for (int f = 0; f < 7; ++f) {
         const QString name = QStringLiteral("FAMILY%1").arg(f);
         const TLedData *first = nullptr, *last = nullptr;
-        for (const auto &led : lib.LedLibrary.Leds) {
-            if (led->HasName(name)) {
-                first = first ? first : led.get();
-                last = led.get();
+        for (const TLedData &led : lib.LedLibrary.Leds) {
+            if (led.HasName(name)) {
+                first = first ? first : &led;
+                last = &led;
             }
         }
         EXPECT_EQ(lib.LedLibrary.FindByName(name), first);

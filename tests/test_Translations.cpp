@@ -203,10 +203,10 @@ public:
         const TQuarvelLibrary *library = GlobalLibrary;
         if (!library)
             return;
-        for (const auto &led : library->LedLibrary.Leds) {
-            FData << led->Names << led->Name << led->FullName << led->InGroupName << led->Units;
-            if (led->Bins)
-                for (const TBin &bin : led->Bins->Items)
+        for (const TLedData &led : library->LedLibrary.Leds) {
+            FData << led.Names << led.Name << led.FullName << led.InGroupName << led.Units;
+            if (led.Bins)
+                for (const TBin &bin : led.Bins->Items)
                     FData << bin.Name;
         }
         for (const auto &group : library->GroupLibrary.Groups)
@@ -355,7 +355,7 @@ protected:
             form.show();
             EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
             walk.Window(&form);
-            const TLedData *led = GlobalLibrary->LedLibrary.Leds.front().get();
+            const TLedData *led = &GlobalLibrary->LedLibrary.Leds.front();
             form.SelectLED(led->Name, led->HighestKnownBinName());
             // A working point, so that the charts have something to draw.
             form.frmCurrent->editValue->selectAll();

@@ -49,7 +49,7 @@ std::vector<TLEDState> LibraryStates()
     const auto &leds = GlobalLibrary->LedLibrary.Leds;
     states.resize(leds.size());
     for (size_t i = 0; i < leds.size(); ++i)
-        TLED::StateByName(leds[i]->Name, states[i]);
+        TLED::StateByName(leds[i].Name, states[i]);
     return states;
 }
 

@@ -55,8 +55,8 @@ const std::vector<const TLedData *> *LedsWithId(const QString &id)
         caches.LedsById.clear();
         caches.IndexedLibrary = GlobalLibrary;
         if (GlobalLibrary)
-            for (const auto &led : GlobalLibrary->LedLibrary.Leds)
-                caches.LedsById[led->Id].push_back(led.get());
+            for (const TLedData &led : GlobalLibrary->LedLibrary.Leds)
+                caches.LedsById[led.Id].push_back(&led);
     }
     const auto it = caches.LedsById.constFind(id);
     return it == caches.LedsById.constEnd() ? nullptr : &*it;

@@ -31,10 +31,26 @@ char16_t FoldAscii(char16_t c)
     return (c >= 'A' && c <= 'Z') ? char16_t(c + 32) : c;
 }
 
-// The XML layer's comparison, so that names compare alike everywhere.
+// The XML layer's comparison, so that names compare alike everywhere; ASCII
+// text (nearly all) is compared here without a call.
 bool SameText(QStringView a, QStringView b)
 {
-    return XMLDetail::SameTextW(a, b);
+    const qsizetype n = a.size();
+    if (b.size() != n)
+        return false;
+    const char16_t *p = a.utf16();
+    const char16_t *q = b.utf16();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t x = p[i];
+        const char16_t y = q[i];
+        if (x == y)
+            continue;
+        if ((x | y) >= 0x80)
+            return XMLDetail::SameTextW(a, b);
+        if (FoldAscii(x) != FoldAscii(y))
+            return false;
+    }
+    return true;
 }
 
 // Four UTF-16 units of ASCII text at a time, "A" to "Z" lowered: set bit 7
@@ -205,11 +221,31 @@ template<typename T, typename Less> void ExchangeSort(std::vector<T> &items, Les
 
 // ---- XML helpers ------------------------------------------------------------
 
+bool IsNamed(const TXMLDoc &node, QStringView name)
+{
+    return node.IsElement() && SameText(node.Name, name);
+}
+
+// A large library lies far outside the cache: while child i is read, the
+// nodes a few places on and the attributes of the next are asked for.
+void PrefetchAhead(const TXMLDoc &node, int i)
+{
+    constexpr int kNodesAhead = 4;
+    const int count = node.ChildCount();
+    if (i + kNodesAhead < count)
+        __builtin_prefetch(node.Child(i + kNodesAhead));
+    if (i + 1 < count)
+        __builtin_prefetch(node.Child(i + 1)->Attributes.begin());
+}
+
 template<typename F> void ForEachChild(const TXMLDoc &node, QStringView name, F f)
 {
-    for (const TXMLDoc *child : node.Children) {
-        if (child->IsNamed(name))
-            f(*child);
+    const int count = node.ChildCount();
+    for (int i = 0; i < count; ++i) {
+        PrefetchAhead(node, i);
+        const TXMLDoc &child = *node.Child(i);
+        if (IsNamed(child, name))
+            f(child);
     }
 }
 
@@ -236,11 +272,23 @@ const TXMLDoc &LibraryRoot(const TXMLDoc &doc)
     return *only;
 }
 
-// Presence and value in one look-up, without a copy of the name or the value
-// (the names asked for are lower case, as stored): null when absent.
+// Presence and value in one look-up, without a copy of the name or the value:
+// null when absent. Keys are unique without regard to case, so the first
+// match is the one.
 const QString *FindAttribute(const TXMLDoc &node, QStringView name)
 {
-    return node.Attributes.Find(name);
+    for (const TKeyValue &pair : node.Attributes) {
+        if (SameText(pair.Key, name))
+            return &pair.Value;
+    }
+    return nullptr;
+}
+
+// A value kept: a copy sharing the stored text, empty when absent.
+QString AttributeText(const TXMLDoc &node, QStringView name)
+{
+    const QString *value = FindAttribute(node, name);
+    return value ? *value : QString();
 }
 
 // A value only read or converted: empty when absent.
@@ -272,6 +320,17 @@ void TNameIndex::Clear()
     FNames.clear();
 }
 
+uint32_t TNameIndex::HashOf(QStringView name)
+{
+    return FoldedHash(name);
+}
+
+void TNameIndex::Prefetch(uint32_t hash) const
+{
+    if (!FSlots.empty())
+        __builtin_prefetch(&FSlots[hash & (FSlots.size() - 1)]);
+}
+
 size_t TNameIndex::SlotOf(QStringView name, uint32_t hash) const
 {
     const size_t mask = FSlots.size() - 1;
@@ -280,7 +339,7 @@ size_t TNameIndex::SlotOf(QStringView name, uint32_t hash) const
         if (slot == 0)
             return i;
         if (uint32_t(slot >> 32) == hash) {
-            const QString &key = FNames[uint32_t(slot) - 1].Key;
+            const QStringView key = FNames[uint32_t(slot) - 1].Key;
             if (key.size() == name.size() && SameText(key, name))
                 return i;
         }
@@ -312,11 +371,10 @@ void TNameIndex::Reserve(size_t count)
         Rehash(slotCount);
 }
 
-void TNameIndex::Add(const QString &name, int position)
+void TNameIndex::Add(QStringView name, int position, uint32_t hash)
 {
     if ((FNames.size() + 1) * 2 > FSlots.size())
         Rehash(std::max<size_t>(16, FSlots.size() * 2));
-    const uint32_t hash = FoldedHash(name);
     uint64_t &slot = FSlots[SlotOf(name, hash)];
     if (slot != 0) {
         FNames[uint32_t(slot) - 1].Entry.Last = position;
@@ -326,12 +384,18 @@ void TNameIndex::Add(const QString &name, int position)
     slot = uint64_t(hash) << 32 | uint64_t(FNames.size());
 }
 
-const TNameIndex::TEntry *TNameIndex::Find(QStringView name) const
+int TNameIndex::EntryOf(QStringView name) const
 {
     if (FSlots.empty())
-        return nullptr;
+        return -1;
     const uint64_t slot = FSlots[SlotOf(name, FoldedHash(name))];
-    return slot != 0 ? &FNames[uint32_t(slot) - 1].Entry : nullptr;
+    return int(uint32_t(slot)) - 1;
+}
+
+const TNameIndex::TEntry *TNameIndex::Find(QStringView name) const
+{
+    const int entry = EntryOf(name);
+    return entry >= 0 ? &FNames[size_t(entry)].Entry : nullptr;
 }
 
 // ---- Numbers ------------------------------------------------------------------
@@ -347,14 +411,14 @@ void TTagsLibrary::Load(const TXMLDoc &root)
 {
     ForEachChild(root, u"tags", [this](const TXMLDoc &tags) {
         for (const TXMLDoc *child : tags.Children) {
-            if (child->IsNamed(u"tag-group")) {
+            if (IsNamed(*child, u"tag-group")) {
                 TTagGroup group;
-                group.Name = AnsiText(child->GetAttribute(u"name"));
+                group.Name = AnsiText(AttributeText(*child, u"name"));
                 group.Caption = CaptionOf(*child, group.Name);
                 TagGroups.push_back(std::move(group));
                 const auto groupIndex = int32_t(TagGroups.size() - 1);
                 ForEachChild(*child, u"tag", [&](const TXMLDoc &tag) { AddTag(tag, groupIndex); });
-            } else if (child->IsNamed(u"tag")) {
+            } else if (IsNamed(*child, u"tag")) {
                 AddTag(*child, -1);
             }
         }
@@ -367,9 +431,9 @@ void TTagsLibrary::AddTag(const TXMLDoc &node, int32_t group)
     TTag tag;
     tag.Index = int32_t(Tags.size());
     tag.Group = group;
-    tag.Name = AnsiText(node.GetAttribute(u"name"));
-    tag.Image = AnsiText(node.GetAttribute(u"image"));
-    tag.Includes = AnsiText(node.GetAttribute(u"includes"));
+    tag.Name = AnsiText(AttributeText(node, u"name"));
+    tag.Image = AnsiText(AttributeText(node, u"image"));
+    tag.Includes = AnsiText(AttributeText(node, u"includes"));
     tag.Caption = CaptionOf(node, tag.Name);
     FIndex.Add(tag.Name, tag.Index);
     Tags.push_back(std::move(tag));
@@ -420,7 +484,7 @@ void TBins::LoadFrom(const TXMLDoc &node)
     Items.reserve(Items.size() + size_t(node.ChildCount()));
     ForEachChild(node, u"bin", [&](const TXMLDoc &bin) {
         TBin item;
-        item.Name = bin.GetAttribute(u"name");
+        item.Name = AttributeText(bin, u"name");
         if (range) {
             const double low = StrToFloatAnySep(AttributeView(bin, u"low"));
             const double high = StrToFloatAnySep(AttributeView(bin, u"high"));
@@ -460,35 +524,45 @@ void TBins::GetBinNames(QStringList &strings) const
         strings.append(bin.Name);
 }
 
-const TBins *TBinsLibrary::Append(std::unique_ptr<TBins> bins)
+QString TBins::Id() const
 {
-    FIndex.Add(bins->Id, int(Bins.size()));
-    Bins.push_back(std::move(bins));
-    return Bins.back().get();
+    return FOwn ? FIdStem + QStringLiteral(".bins") : FIdStem;
+}
+
+const TBins &TBinsLibrary::Add(TBins &&table, const QString &idStem, bool own)
+{
+    TBins &bins = Bins.emplace_back(std::move(table));
+    bins.FIdStem = idStem;
+    bins.FOwn = own;
+    (own ? FOwnIndex : FIndex).Add(bins.FIdStem, int(Bins.size() - 1));
+    return bins;
 }
 
 void TBinsLibrary::Reserve(size_t count)
 {
-    Bins.reserve(Bins.size() + count);
-    FIndex.Reserve(Bins.size() + count);
+    FOwnIndex.Reserve(size_t(FOwnIndex.Count()) + count);
 }
 
 const TBins *TBinsLibrary::FindById(QStringView id) const
 {
     const TNameIndex::TEntry *entry = FIndex.Find(id);
-    return entry ? Bins[size_t(entry->First)].get() : nullptr;
+    // "X.bins" without regard to case: five units that fold to ASCII, so the
+    // stem ends on a whole character.
+    constexpr QStringView kOwnSuffix = u".bins";
+    if (!entry && id.size() >= kOwnSuffix.size() && SameText(id.last(kOwnSuffix.size()), kOwnSuffix))
+        entry = FOwnIndex.Find(id.chopped(kOwnSuffix.size()));
+    return entry ? &Bins[size_t(entry->First)] : nullptr;
 }
 
 void TBinsLibrary::Load(const TXMLDoc &root)
 {
     ForEachChild(root, u"bins-library", [this](const TXMLDoc &library) {
         ForEachChild(library, u"library", [this](const TXMLDoc &table) {
-            const QString id = table.GetAttribute(u"id");
+            const QString id = AttributeText(table, u"id");
             ForEachChild(table, u"bins", [&](const TXMLDoc &node) {
-                auto bins = std::make_unique<TBins>();
-                bins->Id = id;
-                bins->LoadFrom(node);
-                Append(std::move(bins));
+                TBins bins;
+                bins.LoadFrom(node);
+                Add(std::move(bins), id, false);
             });
         });
     });
@@ -509,7 +583,7 @@ void TGroupLibrary::Load(const TXMLDoc &root)
     ForEachChild(root, u"groups", [this](const TXMLDoc &groups) {
         ForEachChild(groups, u"group", [this](const TXMLDoc &node) {
             auto group = std::make_unique<TGroup>();
-            group->Name = node.GetAttribute(u"name");
+            group->Name = AttributeText(node, u"name");
             const QStringView special = AttributeView(node, u"special");
             if (SameText(special, u"news")) {
                 group->Special = TGroup::News;
@@ -520,7 +594,7 @@ void TGroupLibrary::Load(const TXMLDoc &root)
             }
             bool anyFavorite = false;
             ForEachChild(node, u"led", [&](const TXMLDoc &led) {
-                group->Items.push_back({ led.GetAttribute(u"name"), led.GetAttributeB(u"favorite") });
+                group->Items.push_back({ AttributeText(led, u"name"), led.GetAttributeB(u"favorite") });
                 anyFavorite = anyFavorite || group->Items.back().Favorite;
             });
             if (!anyFavorite) {
@@ -612,12 +686,20 @@ QString TLedData::HighestKnownBinName() const
 
 // ---- TLedLibrary --------------------------------------------------------------
 
-void TLedLibrary::Append(std::unique_ptr<TLedData> led)
+void TLedLibrary::Queue(int position)
 {
-    const int position = int(Leds.size());
-    for (const QString &name : led->Names)
-        FIndex.Add(name, position);
-    Leds.push_back(std::move(led));
+    for (const QString &name : Leds[size_t(position)].Names) {
+        const uint32_t hash = TNameIndex::HashOf(name);
+        FIndex.Prefetch(hash);
+        FQueued.push_back({ name, position, hash });
+    }
+}
+
+void TLedLibrary::IndexQueued()
+{
+    for (const TQueued &queued : FQueued)
+        FIndex.Add(queued.Name, queued.Position, queued.Hash);
+    FQueued.clear();
 }
 
 void TLedLibrary::Reserve(size_t count)
@@ -637,13 +719,13 @@ int TLedLibrary::IndexOf(QStringView name, bool last) const
 const TLedData *TLedLibrary::FindByName(QStringView name) const
 {
     const int index = IndexOf(name, false);
-    return index < 0 ? nullptr : Leds[size_t(index)].get();
+    return index < 0 ? nullptr : &Leds[size_t(index)];
 }
 
 const TLedData *TLedLibrary::FindLast(QStringView name) const
 {
     const int index = IndexOf(name, true);
-    return index < 0 ? nullptr : Leds[size_t(index)].get();
+    return index < 0 ? nullptr : &Leds[size_t(index)];
 }
 
 namespace {
@@ -666,17 +748,16 @@ int FuzzyScore(QStringView name, const std::u16string &query)
 }
 
 // The first LED with the highest score over all its names.
-const TLedData *BestFuzzyMatch(
-    const std::vector<std::unique_ptr<TLedData>> &leds, const std::u16string &query, int &bestScore)
+const TLedData *BestFuzzyMatch(const std::vector<TLedData> &leds, const std::u16string &query, int &bestScore)
 {
     const TLedData *best = nullptr;
     bestScore = 0;
-    for (const auto &led : leds) {
-        for (const QString &name : led->Names) {
+    for (const TLedData &led : leds) {
+        for (const QString &name : led.Names) {
             const int score = FuzzyScore(name, query);
             if (score > bestScore) {
                 bestScore = score;
-                best = led.get();
+                best = &led;
                 if (size_t(score) == query.size()) // nothing later can do better
                     return best;
             }
@@ -733,7 +814,7 @@ void TQuarvelLibrary::Load(const TXMLDoc &doc)
     LedLibrary = TLedLibrary();
     TagsLibrary = TTagsLibrary();
     FSequence.clear();
-    FSequenceIndex.Clear();
+    FSequenceOfName.clear();
     std::fill(std::begin(FKindCache), std::end(FKindCache), TKindCacheEntry());
 
     const TXMLDoc &root = LibraryRoot(doc);
@@ -763,9 +844,28 @@ void TQuarvelLibrary::LoadLeds(const TXMLDoc &root)
     ForEachChild(root, u"leds", [&records](const TXMLDoc &leds) { records += size_t(leds.ChildCount()); });
     LedLibrary.Reserve(records);
     BinsLibrary.Reserve(records);
-    ForEachChild(root, u"leds", [this](const TXMLDoc &leds) {
-        ForEachChild(leds, u"led", [this](const TXMLDoc &node) { LedLibrary.Append(ReadLed(node)); });
-    });
+    std::vector<TLedData> &leds = LedLibrary.Leds;
+    try {
+        ForEachChild(root, u"leds", [&](const TXMLDoc &list) {
+            ForEachChild(list, u"led", [&](const TXMLDoc &node) {
+                // Read in place (within the room reserved, nothing moves); an
+                // LED that fails is dropped.
+                try {
+                    ReadLed(leds.emplace_back(), node);
+                } catch (...) {
+                    leds.pop_back();
+                    throw;
+                }
+                LedLibrary.IndexQueued();
+                LedLibrary.Queue(int(leds.size() - 1));
+            });
+        });
+    } catch (...) {
+        // What was read stays searchable.
+        LedLibrary.IndexQueued();
+        throw;
+    }
+    LedLibrary.IndexQueued();
 }
 
 namespace {
@@ -824,26 +924,39 @@ const TNameIndex &LedChildKinds()
             { u"bins", TLedChild::Bins },
         };
         for (const auto &[name, kind] : kinds)
-            result.Add(QString::fromUtf16(name), int(kind));
+            result.Add(QStringView(name), int(kind)); // literals: the index may view them
         int kind = int(TLedChild::FirstTextField);
         for (const TTextField &field : kTextFields)
-            result.Add(QString::fromUtf16(field.Element), kind++);
+            result.Add(QStringView(field.Element), kind++);
         return result;
     }();
     return index;
 }
 
-void ReadSynonym(TLedData &led, const TXMLDoc &node)
+// The name fields a synonym gave: their default, the LED's name, is set once
+// after the children instead of set and then replaced.
+struct TNamesGiven
 {
-    const QString value = node.GetAttribute(u"value");
+    bool Id = false;
+    bool FullName = false;
+    bool InGroupName = false;
+};
+
+void ReadSynonym(TLedData &led, const TXMLDoc &node, TNamesGiven &given)
+{
+    const QString value = AttributeText(node, u"value");
     led.Names.append(AnsiText(value));
-    for (const QStringView role : AttributeView(node, u"using-as").split(u' ', Qt::SkipEmptyParts)) {
-        if (SameText(role, u"id"))
+    for (const QStringView role : AttributeView(node, u"using-as").tokenize(u' ', Qt::SkipEmptyParts)) {
+        if (SameText(role, u"id")) {
             led.Id = value;
-        else if (SameText(role, u"full"))
+            given.Id = true;
+        } else if (SameText(role, u"full")) {
             led.FullName = value;
-        else if (SameText(role, u"in-group"))
+            given.FullName = true;
+        } else if (SameText(role, u"in-group")) {
             led.InGroupName = value;
+            given.InGroupName = true;
+        }
     }
 }
 
@@ -864,7 +977,7 @@ void ReadAdded(TLedData &led, const TXMLDoc &node)
 
 void ReadVoltageTemp(TLedData &led, const TXMLDoc &node)
 {
-    led.CurveVoltageTemp = node.GetAttribute(u"filename");
+    led.CurveVoltageTemp = AttributeText(node, u"filename");
     const QStringView mode = AttributeView(node, u"mode");
     if (SameText(mode, u"linear")) {
         led.VoltageTempMode = 1;
@@ -879,13 +992,16 @@ void ReadVoltageTemp(TLedData &led, const TXMLDoc &node)
 
 void ReadLedTags(TLedData &led, const TXMLDoc &node, const TTagsLibrary &tags)
 {
-    led.Tags.clear();
+    // Built in a buffer kept between LEDs, then copied once: one allocation
+    // of the final size per LED.
+    thread_local std::vector<TLedTag> found;
+    found.clear();
     const QStringView given = AttributeView(node, u"value");
     const QString ansi = Win1251Safe(given) ? QString() : AnsiText(given.toString());
     for (const QStringView piece : (ansi.isNull() ? given : QStringView(ansi)).tokenize(u';', Qt::SkipEmptyParts)) {
         const int32_t index = tags.FindTag(piece);
         if (index >= 0)
-            led.Tags.push_back({ index, false });
+            found.push_back({ index, false });
         else
             DebugMessage(QStringLiteral("Tag for LED ") + led.Name + QStringLiteral(" with name ") + piece.toString()
                 + QStringLiteral(" not found!"));
@@ -897,21 +1013,22 @@ void ReadLedTags(TLedData &led, const TXMLDoc &node, const TTagsLibrary &tags)
     enum : uint8_t { Present = 1, Included = 2 };
     thread_local std::vector<uint8_t> marks;
     marks.resize(std::max(marks.size(), tags.Tags.size()));
-    for (const TLedTag &tag : led.Tags)
+    for (const TLedTag &tag : found)
         marks[size_t(tag.TagIndex)] = Present;
-    const size_t count = led.Tags.size();
+    const size_t count = found.size();
     for (size_t i = 0; i < count; ++i) {
-        for (const int32_t link : tags.Tags[size_t(led.Tags[i].TagIndex)].Links) {
+        for (const int32_t link : tags.Tags[size_t(found[i].TagIndex)].Links) {
             if (!(marks[size_t(link)] & Present))
-                led.Tags.push_back({ link, true });
+                found.push_back({ link, true });
             marks[size_t(link)] = Present | Included;
         }
     }
-    for (TLedTag &tag : led.Tags)
+    for (TLedTag &tag : found)
         tag.Implied = tag.Implied || (marks[size_t(tag.TagIndex)] & Included);
-    for (const TLedTag &tag : led.Tags)
+    for (const TLedTag &tag : found)
         marks[size_t(tag.TagIndex)] = 0;
-    ExchangeSort(led.Tags, [](const TLedTag &a, const TLedTag &b) { return a.TagIndex < b.TagIndex; });
+    ExchangeSort(found, [](const TLedTag &a, const TLedTag &b) { return a.TagIndex < b.TagIndex; });
+    led.Tags.assign(found.begin(), found.end());
 }
 
 // Returns whether the element gives a limit of its own.
@@ -960,24 +1077,26 @@ int TQuarvelLibrary::LedChildKind(const QString &name)
     return kind ? kind->First : -1;
 }
 
-std::unique_ptr<TLedData> TQuarvelLibrary::ReadLed(const TXMLDoc &node)
+void TQuarvelLibrary::ReadLed(TLedData &led, const TXMLDoc &node)
 {
-    auto led = std::make_unique<TLedData>();
     if (const QString *source = FindAttribute(node, u"copy-of")) {
+        LedLibrary.IndexQueued();
         const int index = LedLibrary.IndexOf(AnsiText(*source), false);
         if (index < 0)
             throw Exception(QStringLiteral("LED declared as ") + *source + QStringLiteral(", but source not found"));
-        *led = *LedLibrary.Leds[size_t(index)];
-        led->Names.clear();
+        led = LedLibrary.Leds[size_t(index)];
+        led.Names.clear();
     }
-    led->Name = node.GetAttribute(u"name");
-    led->Names.append(AnsiText(led->Name));
-    led->FullName = led->Name;
-    led->Id = led->Name;
-    led->InGroupName = led->Name;
-    led->AddedDate = 0;
+    led.Name = AttributeText(node, u"name");
+    led.Names.reserve(4); // the name and a few synonyms in one allocation
+    led.Names.append(AnsiText(led.Name));
+    led.AddedDate = 0;
+    TNamesGiven given;
 
-    for (const TXMLDoc *child : node.Children) {
+    const int childCount = node.ChildCount();
+    for (int i = 0; i < childCount; ++i) {
+        const TXMLDoc *child = node.Child(i);
+        PrefetchAhead(node, i);
         if (!child->IsElement())
             continue;
         const int kind = LedChildKind(child->Name);
@@ -985,48 +1104,53 @@ std::unique_ptr<TLedData> TQuarvelLibrary::ReadLed(const TXMLDoc &node)
             continue;
         switch (TLedChild(kind)) {
         case TLedChild::Synonym:
-            ReadSynonym(*led, *child);
+            ReadSynonym(led, *child, given);
             break;
         case TLedChild::ColorBinsImage:
-            led->ColorBinsImages.append(AnsiText(child->GetAttribute(u"filename")));
+            led.ColorBinsImages.append(AnsiText(AttributeText(*child, u"filename")));
             break;
         case TLedChild::FluxMultiplier:
-            led->FluxMultiplier = float(StrToFloatAnySep(AttributeView(*child, u"value")));
+            led.FluxMultiplier = float(StrToFloatAnySep(AttributeView(*child, u"value")));
             break;
         case TLedChild::BinningTemperature: {
             const QStringView value = AttributeView(*child, u"value");
             if (value != u"-")
-                led->BinningTemperature = float(StrToFloatAnySep(value));
+                led.BinningTemperature = float(StrToFloatAnySep(value));
             break;
         }
         case TLedChild::MaxReasonableCurrent: {
             const QStringView value = AttributeView(*child, u"value");
             if (value != u"-")
-                led->MaxReasonableCurrent = StrToIntDef(value, 0);
+                led.MaxReasonableCurrent = StrToIntDef(value, 0);
             break;
         }
         case TLedChild::Tags:
-            ReadLedTags(*led, *child, TagsLibrary);
+            ReadLedTags(led, *child, TagsLibrary);
             break;
         case TLedChild::CurveVoltageTemp:
-            ReadVoltageTemp(*led, *child);
+            ReadVoltageTemp(led, *child);
             break;
         case TLedChild::Added:
-            ReadAdded(*led, *child);
+            ReadAdded(led, *child);
             break;
         case TLedChild::Bins:
-            ReadBins(*led, *child);
+            ReadBins(led, *child);
             break;
         default: {
             const TTextField &text = kTextFields[kind - int(TLedChild::FirstTextField)];
-            (*led).*text.Field = child->GetAttribute(text.Attribute);
+            led.*text.Field = AttributeText(*child, text.Attribute);
             break;
         }
         }
     }
-    if (!led->Bins)
-        throw Exception(QStringLiteral("No binning found : ") + led->Name);
-    return led;
+    if (!given.FullName)
+        led.FullName = led.Name;
+    if (!given.Id)
+        led.Id = led.Name;
+    if (!given.InGroupName)
+        led.InGroupName = led.Name;
+    if (!led.Bins)
+        throw Exception(QStringLiteral("No binning found : ") + led.Name);
 }
 
 void TQuarvelLibrary::ReadBins(TLedData &led, const TXMLDoc &node)
@@ -1038,11 +1162,10 @@ void TQuarvelLibrary::ReadBins(TLedData &led, const TXMLDoc &node)
         if (!led.Bins)
             throw Exception(led.Name + QStringLiteral(" - binning not found"));
     } else {
-        // Indexed by this id, so later LEDs can refer to it.
-        auto bins = std::make_unique<TBins>();
-        bins->Id = led.Name + QStringLiteral(".bins");
-        bins->LoadFrom(node);
-        led.Bins = BinsLibrary.Append(std::move(bins));
+        // Indexed by the LED's name, so later LEDs can refer to it by name + ".bins".
+        TBins bins;
+        bins.LoadFrom(node);
+        led.Bins = &BinsLibrary.Add(std::move(bins), led.Name, true);
     }
     if (!ReadKnownLimits(led, node) && isReference)
         DebugMessage(QStringLiteral("Reference w/o range : ") + led.Name);
@@ -1056,9 +1179,9 @@ void TQuarvelLibrary::FillNewsGroups()
         if (group->Special != TGroup::News)
             continue;
         std::vector<const TLedData *> recent;
-        for (const auto &led : LedLibrary.Leds) {
-            if (led->AddedDate > since)
-                recent.push_back(led.get());
+        for (const TLedData &led : LedLibrary.Leds) {
+            if (led.AddedDate > since)
+                recent.push_back(&led);
         }
         // Newest first; only the positions kept need settling.
         ExchangeSort(
@@ -1073,27 +1196,41 @@ void TQuarvelLibrary::FillNewsGroups()
 
 int TQuarvelLibrary::MissingGroupLeds() const
 {
-    return int(std::count_if(
-        FSequence.begin(), FSequence.end(), [this](const TGroupItem *item) { return !FindLED(item->Name); }));
+    return int(
+        std::count_if(FSequence.begin(), FSequence.end(), [](const TSequenceItem &item) { return !item.Found; }));
 }
 
 void TQuarvelLibrary::AssignGroupIndexes()
 {
-    int32_t counter = 0;
+    const TNameIndex &names = LedLibrary.FIndex;
+    FSequenceOfName.assign(size_t(names.Count()), TNameIndex::TEntry());
     size_t items = 0;
     for (const auto &group : GroupLibrary.Groups)
         items += group->Special == TGroup::Ordinary ? group->Items.size() : 0;
     FSequence.reserve(items);
-    FSequenceIndex.Reserve(items);
+    int32_t counter = 0;
     for (const auto &group : GroupLibrary.Groups) {
         if (group->Special != TGroup::Ordinary)
             continue;
         for (const TGroupItem &item : group->Items) {
-            const int index = LedLibrary.IndexOf(item.Name, false);
-            if (index >= 0 && LedLibrary.Leds[size_t(index)]->GroupIndex == -1)
-                LedLibrary.Leds[size_t(index)]->GroupIndex = counter;
-            FSequenceIndex.Add(AnsiText(item.Name), int(FSequence.size()));
-            FSequence.push_back(&item);
+            // The group index follows FindByName on the name as written;
+            // FindLED and the neighbours take its 8-bit text, the same name
+            // unless it holds characters that page cannot carry.
+            const int entry = names.EntryOf(item.Name);
+            if (entry >= 0) {
+                TLedData &led = LedLibrary.Leds[size_t(names.EntryAt(entry).First)];
+                if (led.GroupIndex == -1)
+                    led.GroupIndex = counter;
+            }
+            const int ansiEntry = Win1251Safe(item.Name) ? entry : names.EntryOf(AnsiText(item.Name));
+            const int position = int(FSequence.size());
+            if (ansiEntry >= 0) {
+                TNameIndex::TEntry &positions = FSequenceOfName[size_t(ansiEntry)];
+                if (positions.First < 0)
+                    positions.First = position;
+                positions.Last = position;
+            }
+            FSequence.push_back({ &item, ansiEntry >= 0 });
         }
         ++counter;
     }
@@ -1127,7 +1264,7 @@ void TQuarvelLibrary::CheckForAuthor() const
     }
     const auto &leds = LedLibrary.Leds;
     for (size_t i = 0; i < leds.size(); ++i) {
-        for (const QString &name : leds[i]->Names) {
+        for (const QString &name : leds[i].Names) {
             if (LedLibrary.IndexOf(name, true) > int(i))
                 DebugMessage(QStringLiteral("LED NAME DUPLICATE ") + name);
         }
@@ -1141,6 +1278,12 @@ const TLedData *TQuarvelLibrary::FindLED(QStringView name) const
     return LedLibrary.FindLast(AnsiText(name.toString()));
 }
 
+const TNameIndex::TEntry *TQuarvelLibrary::SequenceOfName(QStringView name) const
+{
+    const int entry = LedLibrary.FIndex.EntryOf(name);
+    return entry >= 0 && size_t(entry) < FSequenceOfName.size() ? &FSequenceOfName[size_t(entry)] : nullptr;
+}
+
 QString TQuarvelLibrary::NextLEDName(QStringView name) const
 {
     const TLedData *led = FindLED(name);
@@ -1148,10 +1291,11 @@ QString TQuarvelLibrary::NextLEDName(QStringView name) const
         return {};
     int last = -1;
     for (const QString &n : led->Names) {
-        if (const TNameIndex::TEntry *entry = FSequenceIndex.Find(n))
-            last = std::max(last, entry->Last);
+        if (const TNameIndex::TEntry *positions = SequenceOfName(n))
+            last = std::max(last, positions->Last);
     }
-    return last >= 0 && size_t(last) + 1 < FSequence.size() ? AnsiText(FSequence[size_t(last) + 1]->Name) : QString();
+    return last >= 0 && size_t(last) + 1 < FSequence.size() ? AnsiText(FSequence[size_t(last) + 1].Item->Name)
+                                                            : QString();
 }
 
 QString TQuarvelLibrary::PrevLEDName(QStringView name) const
@@ -1161,10 +1305,11 @@ QString TQuarvelLibrary::PrevLEDName(QStringView name) const
         return {};
     int first = INT_MAX;
     for (const QString &n : led->Names) {
-        if (const TNameIndex::TEntry *entry = FSequenceIndex.Find(n))
-            first = std::min(first, entry->First);
+        const TNameIndex::TEntry *positions = SequenceOfName(n);
+        if (positions && positions->First >= 0)
+            first = std::min(first, positions->First);
     }
-    return first != INT_MAX && first > 0 ? AnsiText(FSequence[size_t(first) - 1]->Name) : QString();
+    return first != INT_MAX && first > 0 ? AnsiText(FSequence[size_t(first) - 1].Item->Name) : QString();
 }
 
 // ---- Global -------------------------------------------------------------------

@@ -21,6 +21,7 @@
 #include <QStringView>
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -36,8 +37,10 @@ double StrToFloatAnySep(QStringView text);
 // holds thousands of names and is built on every start. The probed table holds
 // only a 32-bit hash and an entry number per slot, so that a probe touches
 // little memory even when the library is far larger than the cache; the names
-// lie in a dense array in the order they were added, and a name's text is
-// compared only when its hash and length match.
+// lie in a dense array in the order they were first added (entry numbers), and
+// a name's text is compared only when its hash and length match. The index
+// keeps views of the names, not copies: their text must stay in place,
+// unchanged, while the index is used (the library's own strings do).
 class TNameIndex
 {
 public:
@@ -47,16 +50,35 @@ public:
         int Last = -1;
     };
 
-    void Add(const QString &name, int position);
+    TNameIndex() = default;
+    // A copy would view the other's names.
+    TNameIndex(const TNameIndex &) = delete;
+    TNameIndex &operator=(const TNameIndex &) = delete;
+    TNameIndex(TNameIndex &&) = default;
+    TNameIndex &operator=(TNameIndex &&) = default;
+
+    void Add(QStringView name, int position) { Add(name, position, HashOf(name)); }
+    // With the name's HashOf computed ahead (see Prefetch).
+    void Add(QStringView name, int position, uint32_t hash);
     const TEntry *Find(QStringView name) const;
+    // The entry number of the name, -1 when absent.
+    int EntryOf(QStringView name) const;
+    const TEntry &EntryAt(int entry) const { return FNames[size_t(entry)].Entry; }
+    int Count() const { return int(FNames.size()); }
     // Room for that many names without growing.
     void Reserve(size_t count);
     void Clear();
 
+    // The hash a name is filed under (equal without regard to case, equal hash).
+    static uint32_t HashOf(QStringView name);
+    // Asks for the slot of that hash ahead of its Add, so that the Add need
+    // not wait for memory.
+    void Prefetch(uint32_t hash) const;
+
 private:
     struct TNamed
     {
-        QString Key;
+        QStringView Key;
         TEntry Entry;
     };
 
@@ -134,31 +156,45 @@ struct TBin
 class TBins
 {
 public:
-    QString Id;
     std::vector<TBin> Items; // ascending by Flux
 
+    // The table's id: its library's id, or for an LED's own table the LED's
+    // name + ".bins" (made when asked: nothing but tests and messages read it).
+    QString Id() const;
     // Reads the bin elements of a "bins" element and sorts them; bad numbers raise.
     void LoadFrom(const TXMLDoc &node);
     int Count() const { return int(Items.size()); }
     const TBin *FindBin(QStringView name) const; // first of that name, any case
     void GetBinNames(QStringList &strings) const; // cleared, then ascending
+
+private:
+    friend class TBinsLibrary;
+    QString FIdStem; // the library's id, or the LED's name
+    bool FOwn = false; // an LED's own table: the id is FIdStem + ".bins"
 };
 
 class TBinsLibrary
 {
 public:
-    std::vector<std::unique_ptr<TBins>> Bins; // creation order, owned
+    // Creation order; a deque, so that the LEDs' pointers to tables stay valid.
+    std::deque<TBins> Bins;
 
-    // Appends a finished table, indexing its id.
-    const TBins *Append(std::unique_ptr<TBins> bins);
-    // Room for that many more tables.
-    void Reserve(size_t count);
+    // Appends a table read whole: one of a library of that id, or (own) an
+    // LED's own table, idStem then being the LED's name.
+    const TBins &Add(TBins &&table, const QString &idStem, bool own);
     // The first table of that id, without regard to case.
     const TBins *FindById(QStringView id) const;
+    // Room in the indexes for that many more tables.
+    void Reserve(size_t count);
     void Load(const TXMLDoc &root);
 
 private:
+    // The libraries' tables by id, the LEDs' own tables by the LED's name: an
+    // id is matched against the first, then (ending in ".bins") its stem
+    // against the second, which is the order of creation since every library
+    // table comes before any LED's.
     TNameIndex FIndex;
+    TNameIndex FOwnIndex;
 };
 
 // ---- Groups ---------------------------------------------------------------
@@ -252,7 +288,10 @@ QString NormalizeBinName(QStringView name);
 class TLedLibrary
 {
 public:
-    std::vector<std::unique_ptr<TLedData>> Leds; // file order, owned
+    // File order. Room for every record is reserved before the first is read
+    // and the library never grows after loading, so an LED stays where it is:
+    // callers keep pointers to it.
+    std::vector<TLedData> Leds;
 
     int Count() const { return int(Leds.size()); }
     // The first LED in library order with a matching name.
@@ -263,17 +302,27 @@ public:
     // text, then the best in-order match of letters and digits (score >= 3).
     const TLedData *FindLEDFuzzy(QStringView text, bool allowPrefix, int &matchLength) const;
 
-    // Appends a finished LED and indexes its names.
-    void Append(std::unique_ptr<TLedData> led);
-    // Room for that many LEDs.
-    void Reserve(size_t count);
-
 private:
     friend class TQuarvelLibrary;
     // Position of the first or last LED carrying the name, -1 when none.
     int IndexOf(QStringView name, bool last) const;
+    // The index is far larger than the cache, so a new LED's names are hashed
+    // while their text is at hand and their slots asked for (Queue), and
+    // filed once those have had time to arrive: after the next LED is read,
+    // or before any look-up (IndexQueued).
+    void Queue(int position);
+    void IndexQueued();
+    // Room for that many LEDs: reserved once, before the first is read.
+    void Reserve(size_t count);
 
     TNameIndex FIndex;
+    struct TQueued
+    {
+        QStringView Name;
+        int Position;
+        uint32_t Hash;
+    };
+    std::vector<TQueued> FQueued;
 };
 
 // ---- The library ----------------------------------------------------------
@@ -311,17 +360,28 @@ public:
 
 private:
     void LoadLeds(const TXMLDoc &root);
-    std::unique_ptr<TLedData> ReadLed(const TXMLDoc &node);
+    void ReadLed(TLedData &led, const TXMLDoc &node);
     // The kind of an LED's child element by its name, -1 for none.
     int LedChildKind(const QString &name);
     void ReadBins(TLedData &led, const TXMLDoc &node);
     void FillNewsGroups();
+    // Where items of the LED name's entry stand in FSequence; null for a name no LED carries.
+    const TNameIndex::TEntry *SequenceOfName(QStringView name) const;
     void AssignGroupIndexes();
     void CheckForAuthor() const;
 
-    // Items of the ordinary groups, in order, with an index of their names.
-    std::vector<const TGroupItem *> FSequence;
-    TNameIndex FSequenceIndex;
+    // Items of the ordinary groups, in order, each with whether FindLED
+    // answers it, resolved once while the group indexes are assigned.
+    struct TSequenceItem
+    {
+        const TGroupItem *Item;
+        bool Found;
+    };
+    std::vector<TSequenceItem> FSequence;
+    // By entry of the LEDs' name index: the first and the last position in
+    // FSequence of an item of that name. Only names an LED carries matter to
+    // NextLEDName and PrevLEDName, so only those are kept.
+    std::vector<TNameIndex::TEntry> FSequenceOfName;
 
     // LedChildKind's answers by the address and length of the name's
     // characters: the reader keeps one copy of each element name, so a name is

@@ -100,7 +100,7 @@ std::vector<TLedRow> LoadRows(const TQuarvelLibrary &library, TLED &led)
     std::vector<int> groups;
     QString searchText;
     for (size_t i = 0; i < library.LedLibrary.Leds.size(); ++i) {
-        const TLedData &data = *library.LedLibrary.Leds[i];
+        const TLedData &data = library.LedLibrary.Leds[i];
         TLedRow row;
         row.LibraryIndex = int(i);
         row.Ident = data.Id;

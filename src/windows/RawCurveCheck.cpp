@@ -12,9 +12,9 @@ QStringList CheckRawCurveFiles()
         return missing;
     // Curve names may carry subfolders written with "\".
     const QString folder = MyApp->Files->ExeFolderFile(QString(), QStringLiteral("RawData"));
-    for (const auto &led : GlobalLibrary->LedLibrary.Leds) {
-        for (const QString *name : { &led->CurveCurrentVoltage, &led->CurveLuxCurrent, &led->CurveLuxTemp,
-                                     &led->CurveLuxAngle, &led->CurveVoltageTemp }) {
+    for (const TLedData &led : GlobalLibrary->LedLibrary.Leds) {
+        for (const QString *name : { &led.CurveCurrentVoltage, &led.CurveLuxCurrent, &led.CurveLuxTemp,
+                                     &led.CurveLuxAngle, &led.CurveVoltageTemp }) {
             if (name->isEmpty())
                 continue;
             const QString path = folder + QString(*name).replace(QLatin1Char('\\'), QLatin1Char('/'));

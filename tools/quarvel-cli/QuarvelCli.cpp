@@ -336,14 +336,14 @@ int Table(const QStringList &arguments)
     OpenData(options);
     // The group index is left out: it counts the news group, which depends on today's date.
     QString out = QStringLiteral("Name,FullName,Ident,Bin,Units,Current_mA,Temp_C,Flux,Voltage_V,Power_W,Efficacy\n");
-    for (const auto &data : GlobalLibrary->LedLibrary.Leds) {
+    for (const TLedData &data : GlobalLibrary->LedLibrary.Leds) {
         TLEDState state;
-        TAppLED::StateByName(data->Name, state);
+        TAppLED::StateByName(data.Name, state);
         const auto valueIf = [&](uint8_t flag, double value, QStringView pattern) {
             return (state.Flags & flag) ? Number(value, pattern) : QString();
         };
         const bool efficacy = (state.Flags & TLEDState::lsfFlux) && (state.Flags & TLEDState::lsfPower);
-        const QStringList fields { data->Name, state.FullName, state.Ident, state.BinName, state.Units,
+        const QStringList fields { data.Name, state.FullName, state.Ident, state.BinName, state.Units,
             valueIf(TLEDState::lsfCalculable, state.Current, u"0.0"), valueIf(TLEDState::lsfTemp, state.Temp, u"0.0"),
             valueIf(TLEDState::lsfFlux, state.Flux, u"0.0"), valueIf(TLEDState::lsfVoltage, state.Voltage, u"0.000"),
             valueIf(TLEDState::lsfPower, state.Power, u"0.000"),
