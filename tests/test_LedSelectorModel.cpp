@@ -112,7 +112,7 @@ TEST_F(SelectorModel, ScrollsToTheLastCandidateOfTheChosenLED)
     MyList().Add(QStringLiteral("b"), QStringLiteral("xpe"), QStringLiteral("R3"));
     MyList().Add(QStringLiteral("c"), QStringLiteral("XPE"), QStringLiteral("R4"));
     FModel.Load(GlobalLibrary, &MyList());
-    TLedSelectorModel::TLocate locate { true, QStringLiteral("XPE"), QStringLiteral("r3"), -1 };
+    TLedSelectorModel::TLocate locate { true, QStringLiteral("XPE"), QStringLiteral("r3"), -1, {} };
     // "b" has the bin: the personal list stops there, and the library's entry
     // of the LED, in a later group, is the last candidate.
     EXPECT_EQ(FModel.Build(QString(), 360, locate), 5);
@@ -122,12 +122,12 @@ TEST_F(SelectorModel, ScrollsToTheLastCandidateOfTheChosenLED)
     locate.Family = QStringLiteral("XPE");
     EXPECT_EQ(FModel.Build(QStringLiteral("b"), 360, locate), -1);
     // An LED handed in under a synonym is found by its identifier.
-    EXPECT_EQ(FModel.Build(QString(), 360, { true, QStringLiteral("Cree XP-E"), QString(), -1 }), -1);
+    EXPECT_EQ(FModel.Build(QString(), 360, { true, QStringLiteral("Cree XP-E"), QString(), -1, {} }), -1);
     EXPECT_EQ(
         FModel.Build(QString(), 360, { true, QStringLiteral("Cree XP-E"), QString(), -1, QStringLiteral("XPE") }), 5);
     // Without a chosen LED the row at the top stays there.
     EXPECT_EQ(FModel.Build(QString(), 360, locate), 5);
-    EXPECT_EQ(FModel.Build(QString(), 360, { false, {}, {}, 6 }), 6);
+    EXPECT_EQ(FModel.Build(QString(), 360, { false, {}, {}, 6, {} }), 6);
 }
 
 TEST_F(SelectorModel, HintsNameTheLEDAndItsBestKnownFlux)
