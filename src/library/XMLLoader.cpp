@@ -49,13 +49,14 @@ public:
     TKeyValue &Pair(int index) { return FPairs[index]; }
     const void *Id(int index) const { return FIds[index]; }
 
-    void Append(const QString &key, const void *id, QString &&value)
+    // Keys and values are kept names (raw, no reference) or borrowed strings.
+    void Append(QString key, const void *id, QString &&value)
     {
-        Emplace(key, id, [&] { return std::move(value); });
+        Emplace(std::move(key), id, [&] { return std::move(value); });
     }
 
     // Append with the value made where it is stored, without a move.
-    template<class TMake> void Emplace(const QString &key, const void *id, TMake makeValue)
+    template<class TMake> void Emplace(QString key, const void *id, TMake makeValue)
     {
         if (FCount == 0)
             FPairs = reinterpret_cast<TKeyValue *>(FArena->Top());
@@ -63,7 +64,7 @@ public:
             MoveToNewBlock();
         if (FCount == FIdCapacity) [[unlikely]]
             GrowIds();
-        new (FPairs + FCount) TKeyValue { key, makeValue() };
+        new (FPairs + FCount) TKeyValue { std::move(key), makeValue() };
         FIds[FCount] = id;
         ++FCount;
     }
@@ -77,12 +78,9 @@ public:
         return data;
     }
 
-    // Destroys what an interrupted tag left; done before the arena may go.
-    void Clear() noexcept
-    {
-        std::destroy_n(FPairs, FCount);
-        FCount = 0;
-    }
+    // Forgets what an interrupted tag left: its strings are borrowed (see
+    // TStringStore), nothing to destroy.
+    void Clear() noexcept { FCount = 0; }
 
 private:
     Q_NEVER_INLINE void MoveToNewBlock()
@@ -307,25 +305,31 @@ template<class Unit> void TrimRange(const Unit *t, qsizetype &begin, qsizetype &
 }
 
 // The strings of one load (attribute values, texts, comments) are cut from
-// large blocks, each string a reference to its block, instead of one allocation
-// each. They behave as any string: a copy shares the block, a change detaches,
-// and a block is freed with the last string cut from it (one string that
-// survives keeps its block). A block is charged with more references than it
-// can have strings while the load cuts from it, and the unused ones are given
-// back when it is done, so that cutting a string needs no atomic operation.
+// large blocks, instead of one allocation each. They behave as any string: a
+// copy shares the block, a change detaches, and a block is freed with the last
+// string that holds a reference to it (one string that survives keeps its
+// block). Texts and comments hold a reference each. Attribute values, and the
+// rare attribute name that is not kept for the process, are borrowed: they
+// hold none, and the load's arena holds one reference to every block for them
+// (a loaded dictionary never destroys its strings one by one). A block is
+// charged with more references than it can have strings while the load cuts
+// from it, and the unused ones are given back when it is done, so that cutting
+// a string needs no atomic operation.
 class TStringStore
 {
 public:
-    explicit TStringStore(qsizetype inputSize)
+    TStringStore(qsizetype inputSize, TXMLNodeArena *arena)
         : FFirstBlock(std::clamp<qsizetype>(inputSize + 64, 256, BlockChars))
+        , FArena(arena)
     { }
     ~TStringStore() { Retire(); }
     TStringStore(const TStringStore &) = delete;
     TStringStore &operator=(const TStringStore &) = delete;
 
-    // Text of units, with its entity references decoded when asked.
+    // Text of units, with its entity references decoded when asked; borrowed
+    // or with a reference of its own.
     template<class Units>
-    QString Make(const typename Units::Unit *p, qsizetype n, qsizetype readable, bool decode)
+    QString Make(const typename Units::Unit *p, qsizetype n, qsizetype readable, bool decode, bool borrowed)
     {
         // The terminating zero every string carries fits in the widening room.
         char16_t *out = Reserve(n + WidenRoom);
@@ -333,7 +337,13 @@ public:
         qsizetype size = Units::Widen(p, n, readable, out, ampersand) - out;
         if (decode && ampersand)
             size = DecodeInPlace(out, size);
-        return Finish(size);
+        return Finish(size, borrowed);
+    }
+
+    // A borrowed copy of text.
+    QString Borrow(QStringView text)
+    {
+        return Make<TUtf16Units>(text.utf16(), text.size(), text.size(), false, true);
     }
 
 private:
@@ -356,16 +366,18 @@ private:
         return reinterpret_cast<char16_t *>(FLarge.data());
     }
 
-    QString Finish(qsizetype size)
+    QString Finish(qsizetype size, bool borrowed)
     {
         if (!FLarge.isNull()) {
             FLarge.truncate(size);
+            if (borrowed) // its one reference goes to the arena
+                FArena->HoldStringBlock(FLarge.data_ptr().d_ptr());
             return std::exchange(FLarge, QString());
         }
         FNext[size] = 0;
         QString text(QStringPrivate(FBlock, FNext, size));
         FNext += size + 1;
-        ++FCut;
+        FCut += borrowed ? 0 : 1;
         return text;
     }
 
@@ -375,9 +387,11 @@ private:
         auto [block, data] = QTypedArrayData<char16_t>::allocate(chars);
         if (!block)
             throw std::bad_alloc();
-        // Every string takes at least one character (its terminating zero).
+        // Every string takes at least one character (its terminating zero);
+        // one more reference is the arena's.
         FCharge = int(chars) + 1;
-        block->ref_.storeRelaxed(FCharge);
+        block->ref_.storeRelaxed(FCharge + 1);
+        FArena->HoldStringBlock(block);
         FBlock = block;
         FNext = data;
         FEnd = data + chars;
@@ -398,6 +412,7 @@ private:
     }
 
     qsizetype FFirstBlock;
+    TXMLNodeArena *FArena;
     // FBlock and FNext kept apart: adjacent, the compiler reads the pair for a
     // string with one wide load just after FNext's store, which stalls.
     char16_t *FNext = nullptr;
@@ -679,7 +694,7 @@ public:
         : T(text)
         , N(size)
         , FArena(new TXMLNodeArena)
-        , FStrings(size)
+        , FStrings(size, FArena)
     { }
     ~TParser()
     {
@@ -755,9 +770,10 @@ private:
     }
 
     // Text with its entity references decoded; empty text is a null string.
-    QString MakeText(const Unit *p, qsizetype n)
+    // An attribute value is borrowed, an element's text is not.
+    QString MakeText(const Unit *p, qsizetype n, bool borrowed)
     {
-        return n ? FStrings.Make<Units>(p, n, T + N - p, true) : QString();
+        return n ? FStrings.Make<Units>(p, n, T + N - p, true, borrowed) : QString();
     }
 
     qsizetype FindTagEnd(qsizetype from) const;
@@ -992,12 +1008,15 @@ template<class Units> void TParser<Units>::Collect(const TName &name, QString va
         }
     }
     if (found >= 0) {
-        FAttributes.Pair(found).Value = std::move(value);
+        // The value replaced is borrowed: overwritten, not destroyed.
+        new (&FAttributes.Pair(found).Value) QString(std::move(value));
         return;
     }
     if (!FAttributeIndex.isEmpty())
         FAttributeIndex.insert(FoldKey(name.Text), FAttributes.Count());
-    FAttributes.Append(name.Text, name.FoldId, std::move(value));
+    // A name not kept for the process holds a reference: borrowed like the
+    // values, so that the whole dictionary borrows.
+    FAttributes.Append(name.Text.data_ptr().isMutable() ? FStrings.Borrow(name.Text) : name.Text, name.FoldId, std::move(value));
     if (FAttributeIndex.isEmpty() && FAttributes.Count() > HashIndexThreshold) {
         for (int k = 0; k < FAttributes.Count(); ++k)
             FAttributeIndex.insert(FoldKey(FAttributes.Pair(k).Key), k);
@@ -1094,9 +1113,9 @@ template<class Units> void TParser<Units>::ReadTag(QString &elementName, qsizety
             if (close < 0)
                 return; // no closing quote: the rest of the tag is dropped
             if (hit) // a new name, distinct from the predicted ones before it
-                FAttributes.Emplace(name->Text, name->FoldId, [&] { return MakeText(T + i + 1, close - i - 1); });
+                FAttributes.Emplace(name->Text, name->FoldId, [&] { return MakeText(T + i + 1, close - i - 1, true); });
             else
-                collect(MakeText(T + i + 1, close - i - 1));
+                collect(MakeText(T + i + 1, close - i - 1, true));
             i = close + 1;
         }
         // A single-quoted or unquoted value stores nothing; its first character
@@ -1174,7 +1193,7 @@ template<class Units> void TParser<Units>::Run()
             const qsizetype close = IndexOf(comment ? "-->" : "]]>", lt + opening);
             TXMLDoc *child = AddChild(node, comment ? nkComment : nkCData);
             const qsizetype textEnd = close < 0 ? N : close;
-            child->Text = FStrings.Make<Units>(T + lt + opening, textEnd - lt - opening, N - lt - opening, false);
+            child->Text = FStrings.Make<Units>(T + lt + opening, textEnd - lt - opening, N - lt - opening, false, false);
             if (close < 0)
                 return;
             p = close + 3;
@@ -1189,7 +1208,7 @@ template<class Units> void TParser<Units>::Run()
                 qsizetype begin = q + 1;
                 qsizetype end = lt;
                 TrimRange(T, begin, end);
-                node->Text = MakeText(T + begin, end - begin);
+                node->Text = MakeText(T + begin, end - begin, false);
                 node->Kind = FChildren.size() > FOpen.back().FirstChild ? nkElement : nkText;
             }
             const qsizetype gt = IndexOf('>', lt);

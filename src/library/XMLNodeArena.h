@@ -10,7 +10,10 @@
 #include <vector>
 
 // Bump allocation in growing blocks. Every node allocated holds a reference, as
-// does the loader while it runs; the blocks go with the last reference.
+// does the loader while it runs; the blocks go with the last reference. The
+// arena also holds one reference to each string block of its load: the strings
+// of its attribute arrays borrow it (see TSimpleDictionary), so that releasing
+// a tree never reads them.
 class TXMLNodeArena
 {
 public:
@@ -59,6 +62,9 @@ public:
         FUncommitted = 0;
     }
 
+    // Keeps one reference the caller gave to a string block until the arena goes.
+    void HoldStringBlock(QArrayData *block) { FStringBlocks.push_back(block); }
+
     void Release(size_t count = 1) noexcept
     {
         if (FRefs.fetch_sub(count, std::memory_order_acq_rel) == count)
@@ -80,6 +86,10 @@ private:
     {
         for (char *block : FBlocks)
             ::operator delete(block);
+        for (QArrayData *block : FStringBlocks) {
+            if (!block->deref())
+                QTypedArrayData<char16_t>::deallocate(block);
+        }
     }
 
     static constexpr size_t MaxBlockSize = 1024 * 1024;
@@ -87,6 +97,7 @@ private:
     std::atomic<size_t> FRefs { 1 };
     size_t FUncommitted = 0;
     std::vector<char *> FBlocks;
+    std::vector<QArrayData *> FStringBlocks;
     char *FNext = nullptr;
     char *FEnd = nullptr;
     size_t FBlockSize = 8 * 1024;

@@ -126,11 +126,12 @@ TSimpleDictionary::~TSimpleDictionary()
 
 void TSimpleDictionary::FreeStorage() noexcept
 {
-    std::destroy_n(FData, FCount);
-    if (FArena)
-        FArena->Release();
-    else
+    if (FArena) {
+        FArena->Release(); // borrowed pairs: nothing to destroy
+    } else {
+        std::destroy_n(FData, FCount);
         ::operator delete(FData);
+    }
     FData = nullptr;
     FArena = nullptr;
     FCount = 0;
@@ -142,7 +143,11 @@ void TSimpleDictionary::Reserve(int capacity)
     if (capacity <= FCapacity)
         return;
     auto *data = static_cast<TKeyValue *>(::operator new(size_t(capacity) * sizeof(TKeyValue)));
-    std::uninitialized_move_n(FData, FCount, data);
+    // Borrowed pairs are copied, which takes references of their own.
+    if (FArena)
+        std::uninitialized_copy_n(FData, FCount, data);
+    else
+        std::uninitialized_move_n(FData, FCount, data);
     const int count = FCount;
     FreeStorage();
     FData = data;
@@ -162,8 +167,16 @@ int TSimpleDictionary::IndexOfKey(QStringView key) const
     return -1;
 }
 
+// A loaded dictionary's pairs moved to the heap, to be changed there.
+void TSimpleDictionary::OwnStrings()
+{
+    Reserve(std::max(4, FCount * 2));
+}
+
 void TSimpleDictionary::SetValue(QString key, QString value)
 {
+    if (FArena)
+        OwnStrings();
     const int index = IndexOfKey(key);
     if (index >= 0) {
         FData[index].Value = std::move(value);
@@ -322,15 +335,19 @@ private:
         String(node->Name);
         String(node->Text);
         TSimpleDictionary &attributes = node->Attributes;
-        for (int i = 0; i < attributes.FCount; ++i) {
-            String(attributes.FData[i].Key);
-            String(attributes.FData[i].Value);
-        }
-        if (attributes.FArena)
-            Arena(attributes.FArena);
-        else
+        if (attributes.FArena) {
+            Arena(attributes.FArena); // borrowed pairs: not even read
+        } else {
+            for (int i = 0; i < attributes.FCount; ++i) {
+                String(attributes.FData[i].Key);
+                String(attributes.FData[i].Value);
+            }
             ::operator delete(attributes.FData);
-        attributes.FIndex.reset();
+        }
+        // Read, not written: a store would dirty every node's memory, to be
+        // written back just before it is freed.
+        if (attributes.FIndex)
+            attributes.FIndex.reset();
         if (node->Children.FCapacity > 0)
             ::operator delete(node->Children.FItems);
         TNodeHeader *header = reinterpret_cast<TNodeHeader *>(node) - 1;
