@@ -273,7 +273,7 @@ TEST(XMLSimpleParse, AttributesUnlikeThoseOfTheSameElementBefore)
 {
     // Elements of one name are read expecting the attribute names the previous
     // one had; every way of differing from that must read as if nothing had
-    // been expected. Names of 8 and 16 bytes are the limits of what is
+    // been expected. Names of 16 and 32 bytes are the limits of what is
     // expected in UTF-16 and UTF-8.
     const struct
     {
@@ -288,6 +288,12 @@ TEST(XMLSimpleParse, AttributesUnlikeThoseOfTheSameElementBefore)
             u"r:E[e:E{ab=1},e:E{cb=2},e:E{abcdefghij=3},e:E{abcdefghkj=4}]" },
         { R"(<e abcdefgh="1"/><e abcdefgi="2"/><e abcdefghijklmnop="3"/><e abcdefghijklmnoq="4"/>)",
             u"r:E[e:E{abcdefgh=1},e:E{abcdefgi=2},e:E{abcdefghijklmnop=3},e:E{abcdefghijklmnoq=4}]" },
+        { R"(<e abcdefghijklmnopqrstuvwxyz012345="1"/><e abcdefghijklmnopqrstuvwxyz012346="2"/>)"
+          R"(<e abcdefghijklmnopQrstuvwxyz012345="3"/><e abcdefghijklmnopqrstuvwxyz0123456="4"/>)"
+          R"(<e abcdefghijklmnopqrstuvwxyz0123456="5"/><e abcdefghijklmnopqrstuvwxyz01234="6"/>)",
+            u"r:E[e:E{abcdefghijklmnopqrstuvwxyz012345=1},e:E{abcdefghijklmnopqrstuvwxyz012346=2},"
+            u"e:E{abcdefghijklmnopqrstuvwxyz012345=3},e:E{abcdefghijklmnopqrstuvwxyz0123456=4},"
+            u"e:E{abcdefghijklmnopqrstuvwxyz0123456=5},e:E{abcdefghijklmnopqrstuvwxyz01234=6}]" },
         // Longer than what is expected, and a prefix of it.
         { R"(<e a="1"/><e ab="2"/><e abcdefghijklmnopq="3"/><e abcdefghijklmnopq="4"/><e a="5"/>)",
             u"r:E[e:E{a=1},e:E{ab=2},e:E{abcdefghijklmnopq=3},e:E{abcdefghijklmnopq=4},e:E{a=5}]" },

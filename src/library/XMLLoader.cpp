@@ -482,13 +482,38 @@ private:
     size_t FTotal = 0;
 };
 
-// The raw text of a short name as two words, the bytes past it zero: equal
+// The raw text of a short name as four words, the bytes past it zero: equal
 // words are equal text.
 struct TRawName
 {
-    uint64_t Words[2] = { 0, 0 };
+    static constexpr size_t MaxBytes = 32;
+    uint64_t Words[4] = { 0, 0, 0, 0 };
     qsizetype Length = -1; // in units; -1 when the name is too long to hold
 };
+
+// Masks keeping the first k bytes of a little-endian word.
+inline uint64_t KeepBytes(size_t k)
+{
+    return k >= 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * k)) - 1;
+}
+
+// The bytes of a name in [first, first + 16) as two words, those past the
+// name zero; readable bytes may be read from the name's start.
+inline void NameWords(const unsigned char *name, size_t bytes, size_t readable, size_t first, uint64_t out[2])
+{
+    out[0] = out[1] = 0;
+    if (bytes <= first)
+        return;
+    if (readable >= first + 16) {
+        // Fixed-size loads with the bytes past the name masked off: no branch
+        // on the length.
+        std::memcpy(out, name + first, 16);
+        out[0] &= KeepBytes(bytes - first);
+        out[1] &= KeepBytes(bytes - first > 8 ? bytes - first - 8 : 0);
+    } else {
+        std::memcpy(out, name + first, std::min<size_t>(bytes - first, 16));
+    }
+}
 
 // The attribute names an element of one name had the last time, as raw text:
 // elements of one name mostly repeat the same attributes in the same order, and
@@ -498,12 +523,12 @@ struct TRawName
 template<class Unit> struct TAttributeTemplate
 {
     static constexpr int Capacity = 8;
-    static constexpr qsizetype MaxLength = 16 / sizeof(Unit);
+    static constexpr qsizetype MaxLength = TRawName::MaxBytes / sizeof(Unit);
 
     struct TEntry
     {
-        uint64_t Words[2];
-        uint64_t Keep[2]; // masks that keep the name's bytes of 16
+        uint64_t Words[4];
+        uint64_t Keep[4]; // masks that keep the name's bytes of 32
         qsizetype Length;
         TName Name;
     };
@@ -515,20 +540,17 @@ template<class Unit> struct TAttributeTemplate
         const TEntry &e = Entries[index];
         if (readable < MaxLength || room <= e.Length)
             return false;
-        uint64_t words[2];
-        std::memcpy(words, p, 16);
-        return (words[0] & e.Keep[0]) == e.Words[0] && (words[1] & e.Keep[1]) == e.Words[1] && p[e.Length] == '=';
+        uint64_t words[4];
+        std::memcpy(words, p, sizeof words);
+        uint64_t differ = 0;
+        for (int k = 0; k < 4; ++k)
+            differ |= (words[k] & e.Keep[k]) ^ e.Words[k];
+        return differ == 0 && p[e.Length] == '=';
     }
 
     TEntry Entries[Capacity];
     int Count = 0;
 };
-
-// Masks keeping the first k bytes of a little-endian word.
-inline uint64_t KeepBytes(size_t k)
-{
-    return k >= 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * k)) - 1;
-}
 
 // The names of one load by their raw text: an open-addressed table hashed on
 // the whole name, so that no choice of names makes them evict each other. A
@@ -570,18 +592,13 @@ public:
             return Transient(p, n);
         const size_t bytes = size_t(n) * sizeof(Unit);
         uint64_t *words = raw.Words;
-        words[0] = words[1] = 0;
-        if (size_t(readable) * sizeof(Unit) >= 16) {
-            // Fixed-size loads with the bytes past the name masked off: no
-            // branch on the length.
-            std::memcpy(words, p, 16);
-            words[0] &= KeepBytes(bytes);
-            words[1] &= KeepBytes(bytes > 8 ? bytes - 8 : 0);
-        } else {
-            std::memcpy(words, p, std::min<size_t>(bytes, 16));
-        }
-        if (bytes <= 16)
+        const auto *b = reinterpret_cast<const unsigned char *>(p);
+        NameWords(b, bytes, size_t(readable) * sizeof(Unit), 0, words);
+        if (bytes <= TRawName::MaxBytes) {
+            // The rest of a name a prediction can hold.
+            NameWords(b, bytes, size_t(readable) * sizeof(Unit), 16, words + 2);
             raw.Length = n;
+        }
         const size_t hash = Hash(words, p, bytes);
         for (size_t i = hash & FMask;; i = (i + 1) & FMask) {
             TSlot &slot = FSlots[i];
@@ -1139,10 +1156,10 @@ template<class Units> void TParser<Units>::Learn(TTemplate &predicted, int corre
             break;
         auto &entry = predicted.Entries[k];
         const size_t bytes = size_t(raw.Length) * sizeof(Unit);
-        entry.Words[0] = raw.Words[0];
-        entry.Words[1] = raw.Words[1];
-        entry.Keep[0] = KeepBytes(bytes);
-        entry.Keep[1] = KeepBytes(bytes > 8 ? bytes - 8 : 0);
+        for (size_t w = 0; w < 4; ++w) {
+            entry.Words[w] = raw.Words[w];
+            entry.Keep[w] = KeepBytes(bytes > 8 * w ? bytes - 8 * w : 0);
+        }
         entry.Length = raw.Length;
         entry.Name = { FAttributes.Pair(k).Key, id };
     }
