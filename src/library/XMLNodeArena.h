@@ -10,7 +10,9 @@
 #include <vector>
 
 // Bump allocation in growing blocks. Every node allocated holds a reference, as
-// does the loader while it runs; the blocks go with the last reference. The
+// does the loader while it runs; the blocks go with the last reference. Nodes
+// have blocks of their own, apart from attribute arrays and child lists: a
+// release reads nodes only, and finds them packed. The
 // arena also holds one reference to each string block of its load: the strings
 // of its attribute arrays borrow it (see TSimpleDictionary), so that releasing
 // a tree never reads them.
@@ -23,10 +25,22 @@ public:
     void *Allocate(size_t size)
     {
         size = (size + Alignment - 1) & ~(Alignment - 1);
-        if (size_t(FEnd - FNext) < size)
-            NewBlock(size);
-        void *result = FNext;
-        FNext += size;
+        if (size_t(FData.End - FData.Next) < size)
+            NewBlock(FData, size);
+        void *result = FData.Next;
+        FData.Next += size;
+        ++FUncommitted;
+        return result;
+    }
+
+    // A node (with its header).
+    void *AllocateNode(size_t size)
+    {
+        size = (size + Alignment - 1) & ~(Alignment - 1);
+        if (size_t(FNodes.End - FNodes.Next) < size)
+            NewBlock(FNodes, size);
+        void *result = FNodes.Next;
+        FNodes.Next += size;
         ++FUncommitted;
         return result;
     }
@@ -42,13 +56,13 @@ public:
 
     // The free memory at the top of the current block, where the next
     // allocation will be: objects may be built there before they are allocated.
-    char *Top() const { return FNext; }
-    size_t Room() const { return size_t(FEnd - FNext); }
+    char *Top() const { return FData.Next; }
+    size_t Room() const { return size_t(FData.End - FData.Next); }
     // Moves the top to a new block with at least size bytes free.
     char *MoveTop(size_t size)
     {
-        NewBlock(size);
-        return FNext;
+        NewBlock(FData, size);
+        return FData.Next;
     }
 
     // An allocation whose object was never made: it holds no reference.
@@ -72,20 +86,28 @@ public:
     }
 
 private:
-    void NewBlock(size_t size)
+    struct TRegion
     {
-        FBlockSize = std::min<size_t>(FBlockSize * 2, MaxBlockSize);
-        const size_t blockSize = std::max(FBlockSize, size);
-        char *block = static_cast<char *>(::operator new(blockSize));
+        char *Next = nullptr;
+        char *End = nullptr;
+        size_t BlockSize = 4 * 1024;
+    };
+
+    void NewBlock(TRegion &region, size_t size)
+    {
+        region.BlockSize = std::min<size_t>(region.BlockSize * 2, MaxBlockSize);
+        const size_t blockSize = std::max(region.BlockSize, size);
+        // Nodes of 128 bytes, as they are, then fill cache lines exactly.
+        char *block = static_cast<char *>(::operator new(blockSize, BlockAlignment));
         FBlocks.push_back(block);
-        FNext = block;
-        FEnd = block + blockSize;
+        region.Next = block;
+        region.End = block + blockSize;
     }
 
     ~TXMLNodeArena()
     {
         for (char *block : FBlocks)
-            ::operator delete(block);
+            ::operator delete(block, BlockAlignment);
         for (QArrayData *block : FStringBlocks) {
             if (!block->deref())
                 QTypedArrayData<char16_t>::deallocate(block);
@@ -93,14 +115,14 @@ private:
     }
 
     static constexpr size_t MaxBlockSize = 1024 * 1024;
+    static constexpr std::align_val_t BlockAlignment { 64 };
 
     std::atomic<size_t> FRefs { 1 };
     size_t FUncommitted = 0;
     std::vector<char *> FBlocks;
     std::vector<QArrayData *> FStringBlocks;
-    char *FNext = nullptr;
-    char *FEnd = nullptr;
-    size_t FBlockSize = 8 * 1024;
+    TRegion FData; // attribute arrays and child lists
+    TRegion FNodes;
 };
 
 namespace XMLDetail {

@@ -88,7 +88,7 @@ void *TXMLDoc::operator new(size_t size)
 
 void *TXMLDoc::operator new(size_t size, TXMLNodeArena *arena)
 {
-    auto *header = static_cast<TNodeHeader *>(arena->Allocate(sizeof(TNodeHeader) + size));
+    auto *header = static_cast<TNodeHeader *>(arena->AllocateNode(sizeof(TNodeHeader) + size));
     header->Arena = arena;
     return header + 1;
 }
@@ -319,10 +319,10 @@ public:
             TXMLDocList &children = node->Children;
             for (int i = children.FCount - 1; i >= 0; --i) {
                 TXMLDoc *child = children.FItems[i];
-                // The node and what a load puts right after it: its attributes.
+                // A loaded node with its header fills two cache lines.
                 const char *memory = reinterpret_cast<char *>(child) - sizeof(TNodeHeader);
-                for (int line = 0; line < 4; ++line)
-                    __builtin_prefetch(memory + 64 * line);
+                __builtin_prefetch(memory);
+                __builtin_prefetch(memory + 64);
                 pending.push_back(child);
             }
             Destroy(node);
