@@ -219,6 +219,26 @@ struct TUtf8Units
 
     static char16_t *Widen(const Unit *p, qsizetype n, qsizetype readable, char16_t *out, bool &ampersand)
     {
+#if defined(__SSE2__)
+        // Most values are short ASCII: one block, inline.
+        if (n <= 16 && readable >= 16) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+            const unsigned valid = (1u << n) - 1;
+            if ((unsigned(_mm_movemask_epi8(chunk)) & valid) == 0) {
+                const __m128i zero = _mm_setzero_si128();
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_unpacklo_epi8(chunk, zero));
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 8), _mm_unpackhi_epi8(chunk, zero));
+                ampersand = (unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('&')))) & valid) != 0;
+                return out + n;
+            }
+        }
+#endif
+        return WidenAny(p, n, readable, out, ampersand);
+    }
+
+    Q_NEVER_INLINE static char16_t *WidenAny(
+        const Unit *p, qsizetype n, qsizetype readable, char16_t *out, bool &ampersand)
+    {
         // Most text in these files is ASCII: widen it directly.
         qsizetype i = 0;
         unsigned seen = 0;
