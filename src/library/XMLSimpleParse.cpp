@@ -286,8 +286,9 @@ void TXMLDocList::Clear()
 // reference per string to its string block and two per node to its pool, each
 // an atomic operation; here the references of a run of strings that share a
 // block (as a load's strings do, in document order) are given back at once,
-// and those of the pool once per subtree. What a node owns is released as its
-// destructor would, without running it.
+// and those of the pool once per subtree. A loaded attribute array borrows its
+// strings (the pool holds their references) and is not even read. What a node
+// owns is released as its destructor would, without running it.
 class TXMLBulkRelease
 {
 public:
