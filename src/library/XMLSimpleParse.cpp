@@ -313,10 +313,11 @@ public:
         while (!pending.empty()) {
             TXMLDoc *node = pending.back();
             pending.pop_back();
-            // A load lays its nodes out in this order: the memory just ahead
-            // is what comes next.
-            for (int line = 4; line < 8; ++line)
-                __builtin_prefetch(reinterpret_cast<char *>(node) + 64 * line);
+            // A load lays its nodes out in this order, two cache lines each:
+            // the lines a dozen nodes ahead are fetched now, as memory takes
+            // that long to answer when the tree is no longer in the cache.
+            __builtin_prefetch(reinterpret_cast<char *>(node) + 64 * 24);
+            __builtin_prefetch(reinterpret_cast<char *>(node) + 64 * 25);
             TXMLDocList &children = node->Children;
             for (int i = children.FCount - 1; i >= 0; --i) {
                 TXMLDoc *child = children.FItems[i];
