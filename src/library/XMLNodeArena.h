@@ -22,28 +22,9 @@ public:
     // Enough for nodes and strings; more would only pad every node.
     static constexpr size_t Alignment = 8;
 
-    void *Allocate(size_t size)
-    {
-        size = (size + Alignment - 1) & ~(Alignment - 1);
-        if (size_t(FData.End - FData.Next) < size)
-            NewBlock(FData, size);
-        void *result = FData.Next;
-        FData.Next += size;
-        ++FUncommitted;
-        return result;
-    }
-
+    void *Allocate(size_t size) { return AllocateIn(FData, size); }
     // A node (with its header).
-    void *AllocateNode(size_t size)
-    {
-        size = (size + Alignment - 1) & ~(Alignment - 1);
-        if (size_t(FNodes.End - FNodes.Next) < size)
-            NewBlock(FNodes, size);
-        void *result = FNodes.Next;
-        FNodes.Next += size;
-        ++FUncommitted;
-        return result;
-    }
+    void *AllocateNode(size_t size) { return AllocateIn(FNodes, size); }
 
     // Memory that holds no reference: for what is only used while objects of
     // the arena that it refers to exist.
@@ -92,6 +73,17 @@ private:
         char *End = nullptr;
         size_t BlockSize = 4 * 1024;
     };
+
+    void *AllocateIn(TRegion &region, size_t size)
+    {
+        size = (size + Alignment - 1) & ~(Alignment - 1);
+        if (size_t(region.End - region.Next) < size)
+            NewBlock(region, size);
+        void *result = region.Next;
+        region.Next += size;
+        ++FUncommitted;
+        return result;
+    }
 
     void NewBlock(TRegion &region, size_t size)
     {
