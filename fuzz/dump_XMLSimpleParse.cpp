@@ -66,8 +66,8 @@ void DumpFile(const QString &path)
     const QByteArray loaded = TreeHash(doc);
     TXMLDoc written;
     written.LoadFromString(doc.AsText(0));
-    std::printf("%s %s %s [%s] %s\n", loaded.constData(), TreeHash(decoded).constData(),
-        TreeHash(written).constData(), encoder.constData(), qPrintable(QFileInfo(path).fileName()));
+    std::printf("%s %s %s [%s] %s\n", loaded.constData(), TreeHash(decoded).constData(), TreeHash(written).constData(),
+        encoder.constData(), qPrintable(QFileInfo(path).fileName()));
 }
 
 } // namespace

@@ -361,10 +361,7 @@ public:
     }
 
     // A borrowed copy of text.
-    QString Borrow(QStringView text)
-    {
-        return Make<TUtf16Units>(text.utf16(), text.size(), text.size(), false, true);
-    }
+    QString Borrow(QStringView text) { return Make<TUtf16Units>(text.utf16(), text.size(), text.size(), false, true); }
 
 private:
     static constexpr qsizetype BlockChars = 32 * 1024;
@@ -1053,7 +1050,8 @@ template<class Units> void TParser<Units>::Collect(const TName &name, QString va
         FAttributeIndex.insert(FoldKey(name.Text), FAttributes.Count());
     // A name not kept for the process holds a reference: borrowed like the
     // values, so that the whole dictionary borrows.
-    FAttributes.Append(name.Text.data_ptr().isMutable() ? FStrings.Borrow(name.Text) : name.Text, name.FoldId, std::move(value));
+    FAttributes.Append(
+        name.Text.data_ptr().isMutable() ? FStrings.Borrow(name.Text) : name.Text, name.FoldId, std::move(value));
     if (FAttributeIndex.isEmpty() && FAttributes.Count() > HashIndexThreshold) {
         for (int k = 0; k < FAttributes.Count(); ++k)
             FAttributeIndex.insert(FoldKey(FAttributes.Pair(k).Key), k);
@@ -1230,7 +1228,8 @@ template<class Units> void TParser<Units>::Run()
             const qsizetype close = IndexOf(comment ? "-->" : "]]>", lt + opening);
             TXMLDoc *child = AddChild(node, comment ? nkComment : nkCData);
             const qsizetype textEnd = close < 0 ? N : close;
-            child->Text = FStrings.Make<Units>(T + lt + opening, textEnd - lt - opening, N - lt - opening, false, false);
+            child->Text
+                = FStrings.Make<Units>(T + lt + opening, textEnd - lt - opening, N - lt - opening, false, false);
             if (close < 0)
                 return;
             p = close + 3;
