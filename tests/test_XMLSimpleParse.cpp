@@ -273,7 +273,7 @@ TEST(XMLSimpleParse, AttributesUnlikeThoseOfTheSameElementBefore)
 {
     // Elements of one name are read expecting the attribute names the previous
     // one had; every way of differing from that must read as if nothing had
-    // been expected. Names of 8 and 16 bytes are the limits of what is
+    // been expected. Names of 16 and 32 bytes are the limits of what is
     // expected in UTF-16 and UTF-8.
     const struct
     {
@@ -288,6 +288,12 @@ TEST(XMLSimpleParse, AttributesUnlikeThoseOfTheSameElementBefore)
             u"r:E[e:E{ab=1},e:E{cb=2},e:E{abcdefghij=3},e:E{abcdefghkj=4}]" },
         { R"(<e abcdefgh="1"/><e abcdefgi="2"/><e abcdefghijklmnop="3"/><e abcdefghijklmnoq="4"/>)",
             u"r:E[e:E{abcdefgh=1},e:E{abcdefgi=2},e:E{abcdefghijklmnop=3},e:E{abcdefghijklmnoq=4}]" },
+        { R"(<e abcdefghijklmnopqrstuvwxyz012345="1"/><e abcdefghijklmnopqrstuvwxyz012346="2"/>)"
+          R"(<e abcdefghijklmnopQrstuvwxyz012345="3"/><e abcdefghijklmnopqrstuvwxyz0123456="4"/>)"
+          R"(<e abcdefghijklmnopqrstuvwxyz0123456="5"/><e abcdefghijklmnopqrstuvwxyz01234="6"/>)",
+            u"r:E[e:E{abcdefghijklmnopqrstuvwxyz012345=1},e:E{abcdefghijklmnopqrstuvwxyz012346=2},"
+            u"e:E{abcdefghijklmnopqrstuvwxyz012345=3},e:E{abcdefghijklmnopqrstuvwxyz0123456=4},"
+            u"e:E{abcdefghijklmnopqrstuvwxyz0123456=5},e:E{abcdefghijklmnopqrstuvwxyz01234=6}]" },
         // Longer than what is expected, and a prefix of it.
         { R"(<e a="1"/><e ab="2"/><e abcdefghijklmnopq="3"/><e abcdefghijklmnopq="4"/><e a="5"/>)",
             u"r:E[e:E{a=1},e:E{ab=2},e:E{abcdefghijklmnopq=3},e:E{abcdefghijklmnopq=4},e:E{a=5}]" },
@@ -358,10 +364,16 @@ TEST(XMLSimpleParse, ReleasingATreeKeepsWhatLeftIt)
     QByteArray text = "<r>";
     for (int i = 0; i < 3000; ++i)
         text += "<e a=\"value " + QByteArray::number(i) + "\"><f b=\"x\">text " + QByteArray::number(i) + "</f></e>";
-    text += "</r>";
+    // A name longer than any kept for the process, and a value too long to
+    // share a block with others.
+    const QByteArray longName(70, 'n');
+    const QByteArray longValue(20000, 'v');
+    text += "<g " + longName + "=\"" + longValue + "\" a=\"short\"/></r>";
     doc->LoadFromBytes(text);
-    ASSERT_EQ(doc->ChildCount(), 3000);
+    ASSERT_EQ(doc->ChildCount(), 3001);
     const QString copied = doc->Child(1500)->GetAttribute(u"a");
+    const QString copiedKey = doc->Child(3000)->Attributes.KeyAt(0);
+    const QString copiedLong = doc->Child(3000)->Attributes.ValueAt(0);
     const QString copiedText = doc->Child(2999)->Child(0)->Text;
     TXMLDocList moved;
     moved.Add(doc->Child(10)->Child(0)); // moved to another owner
@@ -369,7 +381,16 @@ TEST(XMLSimpleParse, ReleasingATreeKeepsWhatLeftIt)
     doc->Child(20)->Text = QStringLiteral("changed");
     doc->Child(21)->SetAttribute(QStringLiteral("new"), QStringLiteral("added"));
     doc->Child(22)->AddElement(QStringLiteral("built"))->SetAttribute(QStringLiteral("c"), QStringLiteral("y"));
+    // A loaded value replaced, in a set whose other strings stay readable.
+    doc->Child(3000)->SetAttribute(QStringLiteral("A"), QStringLiteral("replaced"));
+    EXPECT_EQ(doc->Child(3000)->GetAttribute(u"a"), QStringLiteral("replaced"));
+    EXPECT_EQ(doc->Child(3000)->GetAttribute(QString::fromLatin1(longName)), QString::fromLatin1(longValue));
+    EXPECT_EQ(doc->Child(23)->GetAttribute(u"a"), QStringLiteral("value 23"));
+    delete doc->Child(24)->Child(0); // destroyed alone
+    doc->Child(24)->Children.Clear();
     doc.reset();
+    EXPECT_EQ(copiedKey, QString::fromLatin1(longName));
+    EXPECT_EQ(copiedLong, QString::fromLatin1(longValue));
     EXPECT_EQ(copied, QStringLiteral("value 1500"));
     EXPECT_EQ(copiedText, QStringLiteral("text 2999"));
     ASSERT_EQ(moved.Count(), 1);

@@ -49,13 +49,14 @@ public:
     TKeyValue &Pair(int index) { return FPairs[index]; }
     const void *Id(int index) const { return FIds[index]; }
 
-    void Append(const QString &key, const void *id, QString &&value)
+    // Keys and values are kept names (raw, no reference) or borrowed strings.
+    void Append(QString key, const void *id, QString &&value)
     {
-        Emplace(key, id, [&] { return std::move(value); });
+        Emplace(std::move(key), id, [&] { return std::move(value); });
     }
 
     // Append with the value made where it is stored, without a move.
-    template<class TMake> void Emplace(const QString &key, const void *id, TMake makeValue)
+    template<class TMake> void Emplace(QString key, const void *id, TMake makeValue)
     {
         if (FCount == 0)
             FPairs = reinterpret_cast<TKeyValue *>(FArena->Top());
@@ -63,7 +64,7 @@ public:
             MoveToNewBlock();
         if (FCount == FIdCapacity) [[unlikely]]
             GrowIds();
-        new (FPairs + FCount) TKeyValue { key, makeValue() };
+        new (FPairs + FCount) TKeyValue { std::move(key), makeValue() };
         FIds[FCount] = id;
         ++FCount;
     }
@@ -77,12 +78,9 @@ public:
         return data;
     }
 
-    // Destroys what an interrupted tag left; done before the arena may go.
-    void Clear() noexcept
-    {
-        std::destroy_n(FPairs, FCount);
-        FCount = 0;
-    }
+    // Forgets what an interrupted tag left: its strings are borrowed (see
+    // TStringStore), nothing to destroy.
+    void Clear() noexcept { FCount = 0; }
 
 private:
     Q_NEVER_INLINE void MoveToNewBlock()
@@ -221,6 +219,26 @@ struct TUtf8Units
 
     static char16_t *Widen(const Unit *p, qsizetype n, qsizetype readable, char16_t *out, bool &ampersand)
     {
+#if defined(__SSE2__)
+        // Most values are short ASCII: one block, inline.
+        if (n <= 16 && readable >= 16) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+            const unsigned valid = (1u << n) - 1;
+            if ((unsigned(_mm_movemask_epi8(chunk)) & valid) == 0) {
+                const __m128i zero = _mm_setzero_si128();
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_unpacklo_epi8(chunk, zero));
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 8), _mm_unpackhi_epi8(chunk, zero));
+                ampersand = (unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('&')))) & valid) != 0;
+                return out + n;
+            }
+        }
+#endif
+        return WidenAny(p, n, readable, out, ampersand);
+    }
+
+    Q_NEVER_INLINE static char16_t *WidenAny(
+        const Unit *p, qsizetype n, qsizetype readable, char16_t *out, bool &ampersand)
+    {
         // Most text in these files is ASCII: widen it directly.
         qsizetype i = 0;
         unsigned seen = 0;
@@ -307,25 +325,31 @@ template<class Unit> void TrimRange(const Unit *t, qsizetype &begin, qsizetype &
 }
 
 // The strings of one load (attribute values, texts, comments) are cut from
-// large blocks, each string a reference to its block, instead of one allocation
-// each. They behave as any string: a copy shares the block, a change detaches,
-// and a block is freed with the last string cut from it (one string that
-// survives keeps its block). A block is charged with more references than it
-// can have strings while the load cuts from it, and the unused ones are given
-// back when it is done, so that cutting a string needs no atomic operation.
+// large blocks, instead of one allocation each. They behave as any string: a
+// copy shares the block, a change detaches, and a block is freed with the last
+// string that holds a reference to it (one string that survives keeps its
+// block). Texts and comments hold a reference each. Attribute values, and the
+// rare attribute name that is not kept for the process, are borrowed: they
+// hold none, and the load's arena holds one reference to every block for them
+// (a loaded dictionary never destroys its strings one by one). A block is
+// charged with more references than it can have strings while the load cuts
+// from it, and the unused ones are given back when it is done, so that cutting
+// a string needs no atomic operation.
 class TStringStore
 {
 public:
-    explicit TStringStore(qsizetype inputSize)
+    TStringStore(qsizetype inputSize, TXMLNodeArena *arena)
         : FFirstBlock(std::clamp<qsizetype>(inputSize + 64, 256, BlockChars))
+        , FArena(arena)
     { }
     ~TStringStore() { Retire(); }
     TStringStore(const TStringStore &) = delete;
     TStringStore &operator=(const TStringStore &) = delete;
 
-    // Text of units, with its entity references decoded when asked.
+    // Text of units, with its entity references decoded when asked; borrowed
+    // or with a reference of its own.
     template<class Units>
-    QString Make(const typename Units::Unit *p, qsizetype n, qsizetype readable, bool decode)
+    QString Make(const typename Units::Unit *p, qsizetype n, qsizetype readable, bool decode, bool borrowed)
     {
         // The terminating zero every string carries fits in the widening room.
         char16_t *out = Reserve(n + WidenRoom);
@@ -333,8 +357,11 @@ public:
         qsizetype size = Units::Widen(p, n, readable, out, ampersand) - out;
         if (decode && ampersand)
             size = DecodeInPlace(out, size);
-        return Finish(size);
+        return Finish(size, borrowed);
     }
+
+    // A borrowed copy of text.
+    QString Borrow(QStringView text) { return Make<TUtf16Units>(text.utf16(), text.size(), text.size(), false, true); }
 
 private:
     static constexpr qsizetype BlockChars = 32 * 1024;
@@ -356,16 +383,18 @@ private:
         return reinterpret_cast<char16_t *>(FLarge.data());
     }
 
-    QString Finish(qsizetype size)
+    QString Finish(qsizetype size, bool borrowed)
     {
         if (!FLarge.isNull()) {
             FLarge.truncate(size);
+            if (borrowed) // its one reference goes to the arena
+                FArena->HoldStringBlock(FLarge.data_ptr().d_ptr());
             return std::exchange(FLarge, QString());
         }
         FNext[size] = 0;
         QString text(QStringPrivate(FBlock, FNext, size));
         FNext += size + 1;
-        ++FCut;
+        FCut += borrowed ? 0 : 1;
         return text;
     }
 
@@ -375,9 +404,11 @@ private:
         auto [block, data] = QTypedArrayData<char16_t>::allocate(chars);
         if (!block)
             throw std::bad_alloc();
-        // Every string takes at least one character (its terminating zero).
+        // Every string takes at least one character (its terminating zero);
+        // one more reference is the arena's.
         FCharge = int(chars) + 1;
-        block->ref_.storeRelaxed(FCharge);
+        block->ref_.storeRelaxed(FCharge + 1);
+        FArena->HoldStringBlock(block);
         FBlock = block;
         FNext = data;
         FEnd = data + chars;
@@ -398,6 +429,7 @@ private:
     }
 
     qsizetype FFirstBlock;
+    TXMLNodeArena *FArena;
     // FBlock and FNext kept apart: adjacent, the compiler reads the pair for a
     // string with one wide load just after FNext's store, which stalls.
     char16_t *FNext = nullptr;
@@ -467,13 +499,38 @@ private:
     size_t FTotal = 0;
 };
 
-// The raw text of a short name as two words, the bytes past it zero: equal
+// The raw text of a short name as four words, the bytes past it zero: equal
 // words are equal text.
 struct TRawName
 {
-    uint64_t Words[2] = { 0, 0 };
+    static constexpr size_t MaxBytes = 32;
+    uint64_t Words[4] = { 0, 0, 0, 0 };
     qsizetype Length = -1; // in units; -1 when the name is too long to hold
 };
+
+// Masks keeping the first k bytes of a little-endian word.
+inline uint64_t KeepBytes(size_t k)
+{
+    return k >= 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * k)) - 1;
+}
+
+// The bytes of a name in [first, first + 16) as two words, those past the
+// name zero; readable bytes may be read from the name's start.
+inline void NameWords(const unsigned char *name, size_t bytes, size_t readable, size_t first, uint64_t out[2])
+{
+    out[0] = out[1] = 0;
+    if (bytes <= first)
+        return;
+    if (readable >= first + 16) {
+        // Fixed-size loads with the bytes past the name masked off: no branch
+        // on the length.
+        std::memcpy(out, name + first, 16);
+        out[0] &= KeepBytes(bytes - first);
+        out[1] &= KeepBytes(bytes - first > 8 ? bytes - first - 8 : 0);
+    } else {
+        std::memcpy(out, name + first, std::min<size_t>(bytes - first, 16));
+    }
+}
 
 // The attribute names an element of one name had the last time, as raw text:
 // elements of one name mostly repeat the same attributes in the same order, and
@@ -483,12 +540,12 @@ struct TRawName
 template<class Unit> struct TAttributeTemplate
 {
     static constexpr int Capacity = 8;
-    static constexpr qsizetype MaxLength = 16 / sizeof(Unit);
+    static constexpr qsizetype MaxLength = TRawName::MaxBytes / sizeof(Unit);
 
     struct TEntry
     {
-        uint64_t Words[2];
-        uint64_t Keep[2]; // masks that keep the name's bytes of 16
+        uint64_t Words[4];
+        uint64_t Keep[4]; // masks that keep the name's bytes of 32
         qsizetype Length;
         TName Name;
     };
@@ -500,20 +557,17 @@ template<class Unit> struct TAttributeTemplate
         const TEntry &e = Entries[index];
         if (readable < MaxLength || room <= e.Length)
             return false;
-        uint64_t words[2];
-        std::memcpy(words, p, 16);
-        return (words[0] & e.Keep[0]) == e.Words[0] && (words[1] & e.Keep[1]) == e.Words[1] && p[e.Length] == '=';
+        uint64_t words[4];
+        std::memcpy(words, p, sizeof words);
+        uint64_t differ = 0;
+        for (int k = 0; k < 4; ++k)
+            differ |= (words[k] & e.Keep[k]) ^ e.Words[k];
+        return differ == 0 && p[e.Length] == '=';
     }
 
     TEntry Entries[Capacity];
     int Count = 0;
 };
-
-// Masks keeping the first k bytes of a little-endian word.
-inline uint64_t KeepBytes(size_t k)
-{
-    return k >= 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * k)) - 1;
-}
 
 // The names of one load by their raw text: an open-addressed table hashed on
 // the whole name, so that no choice of names makes them evict each other. A
@@ -555,18 +609,13 @@ public:
             return Transient(p, n);
         const size_t bytes = size_t(n) * sizeof(Unit);
         uint64_t *words = raw.Words;
-        words[0] = words[1] = 0;
-        if (size_t(readable) * sizeof(Unit) >= 16) {
-            // Fixed-size loads with the bytes past the name masked off: no
-            // branch on the length.
-            std::memcpy(words, p, 16);
-            words[0] &= KeepBytes(bytes);
-            words[1] &= KeepBytes(bytes > 8 ? bytes - 8 : 0);
-        } else {
-            std::memcpy(words, p, std::min<size_t>(bytes, 16));
-        }
-        if (bytes <= 16)
+        const auto *b = reinterpret_cast<const unsigned char *>(p);
+        NameWords(b, bytes, size_t(readable) * sizeof(Unit), 0, words);
+        if (bytes <= TRawName::MaxBytes) {
+            // The rest of a name a prediction can hold.
+            NameWords(b, bytes, size_t(readable) * sizeof(Unit), 16, words + 2);
             raw.Length = n;
+        }
         const size_t hash = Hash(words, p, bytes);
         for (size_t i = hash & FMask;; i = (i + 1) & FMask) {
             TSlot &slot = FSlots[i];
@@ -679,7 +728,7 @@ public:
         : T(text)
         , N(size)
         , FArena(new TXMLNodeArena)
-        , FStrings(size)
+        , FStrings(size, FArena)
     { }
     ~TParser()
     {
@@ -755,9 +804,10 @@ private:
     }
 
     // Text with its entity references decoded; empty text is a null string.
-    QString MakeText(const Unit *p, qsizetype n)
+    // An attribute value is borrowed, an element's text is not.
+    QString MakeText(const Unit *p, qsizetype n, bool borrowed)
     {
-        return n ? FStrings.Make<Units>(p, n, T + N - p, true) : QString();
+        return n ? FStrings.Make<Units>(p, n, T + N - p, true, borrowed) : QString();
     }
 
     qsizetype FindTagEnd(qsizetype from) const;
@@ -992,12 +1042,16 @@ template<class Units> void TParser<Units>::Collect(const TName &name, QString va
         }
     }
     if (found >= 0) {
-        FAttributes.Pair(found).Value = std::move(value);
+        // The value replaced is borrowed: overwritten, not destroyed.
+        new (&FAttributes.Pair(found).Value) QString(std::move(value));
         return;
     }
     if (!FAttributeIndex.isEmpty())
         FAttributeIndex.insert(FoldKey(name.Text), FAttributes.Count());
-    FAttributes.Append(name.Text, name.FoldId, std::move(value));
+    // A name not kept for the process holds a reference: borrowed like the
+    // values, so that the whole dictionary borrows.
+    FAttributes.Append(
+        name.Text.data_ptr().isMutable() ? FStrings.Borrow(name.Text) : name.Text, name.FoldId, std::move(value));
     if (FAttributeIndex.isEmpty() && FAttributes.Count() > HashIndexThreshold) {
         for (int k = 0; k < FAttributes.Count(); ++k)
             FAttributeIndex.insert(FoldKey(FAttributes.Pair(k).Key), k);
@@ -1094,9 +1148,9 @@ template<class Units> void TParser<Units>::ReadTag(QString &elementName, qsizety
             if (close < 0)
                 return; // no closing quote: the rest of the tag is dropped
             if (hit) // a new name, distinct from the predicted ones before it
-                FAttributes.Emplace(name->Text, name->FoldId, [&] { return MakeText(T + i + 1, close - i - 1); });
+                FAttributes.Emplace(name->Text, name->FoldId, [&] { return MakeText(T + i + 1, close - i - 1, true); });
             else
-                collect(MakeText(T + i + 1, close - i - 1));
+                collect(MakeText(T + i + 1, close - i - 1, true));
             i = close + 1;
         }
         // A single-quoted or unquoted value stores nothing; its first character
@@ -1120,10 +1174,10 @@ template<class Units> void TParser<Units>::Learn(TTemplate &predicted, int corre
             break;
         auto &entry = predicted.Entries[k];
         const size_t bytes = size_t(raw.Length) * sizeof(Unit);
-        entry.Words[0] = raw.Words[0];
-        entry.Words[1] = raw.Words[1];
-        entry.Keep[0] = KeepBytes(bytes);
-        entry.Keep[1] = KeepBytes(bytes > 8 ? bytes - 8 : 0);
+        for (size_t w = 0; w < 4; ++w) {
+            entry.Words[w] = raw.Words[w];
+            entry.Keep[w] = KeepBytes(bytes > 8 * w ? bytes - 8 * w : 0);
+        }
         entry.Length = raw.Length;
         entry.Name = { FAttributes.Pair(k).Key, id };
     }
@@ -1174,7 +1228,8 @@ template<class Units> void TParser<Units>::Run()
             const qsizetype close = IndexOf(comment ? "-->" : "]]>", lt + opening);
             TXMLDoc *child = AddChild(node, comment ? nkComment : nkCData);
             const qsizetype textEnd = close < 0 ? N : close;
-            child->Text = FStrings.Make<Units>(T + lt + opening, textEnd - lt - opening, N - lt - opening, false);
+            child->Text
+                = FStrings.Make<Units>(T + lt + opening, textEnd - lt - opening, N - lt - opening, false, false);
             if (close < 0)
                 return;
             p = close + 3;
@@ -1189,7 +1244,7 @@ template<class Units> void TParser<Units>::Run()
                 qsizetype begin = q + 1;
                 qsizetype end = lt;
                 TrimRange(T, begin, end);
-                node->Text = MakeText(T + begin, end - begin);
+                node->Text = MakeText(T + begin, end - begin, false);
                 node->Kind = FChildren.size() > FOpen.back().FirstChild ? nkElement : nkText;
             }
             const qsizetype gt = IndexOf('>', lt);

@@ -88,7 +88,7 @@ void *TXMLDoc::operator new(size_t size)
 
 void *TXMLDoc::operator new(size_t size, TXMLNodeArena *arena)
 {
-    auto *header = static_cast<TNodeHeader *>(arena->Allocate(sizeof(TNodeHeader) + size));
+    auto *header = static_cast<TNodeHeader *>(arena->AllocateNode(sizeof(TNodeHeader) + size));
     header->Arena = arena;
     return header + 1;
 }
@@ -126,11 +126,12 @@ TSimpleDictionary::~TSimpleDictionary()
 
 void TSimpleDictionary::FreeStorage() noexcept
 {
-    std::destroy_n(FData, FCount);
-    if (FArena)
-        FArena->Release();
-    else
+    if (FArena) {
+        FArena->Release(); // borrowed pairs: nothing to destroy
+    } else {
+        std::destroy_n(FData, FCount);
         ::operator delete(FData);
+    }
     FData = nullptr;
     FArena = nullptr;
     FCount = 0;
@@ -142,7 +143,11 @@ void TSimpleDictionary::Reserve(int capacity)
     if (capacity <= FCapacity)
         return;
     auto *data = static_cast<TKeyValue *>(::operator new(size_t(capacity) * sizeof(TKeyValue)));
-    std::uninitialized_move_n(FData, FCount, data);
+    // Borrowed pairs are copied, which takes references of their own.
+    if (FArena)
+        std::uninitialized_copy_n(FData, FCount, data);
+    else
+        std::uninitialized_move_n(FData, FCount, data);
     const int count = FCount;
     FreeStorage();
     FData = data;
@@ -162,8 +167,16 @@ int TSimpleDictionary::IndexOfKey(QStringView key) const
     return -1;
 }
 
+// A loaded dictionary's pairs moved to the heap, to be changed there.
+void TSimpleDictionary::OwnStrings()
+{
+    Reserve(std::max(4, FCount * 2));
+}
+
 void TSimpleDictionary::SetValue(QString key, QString value)
 {
+    if (FArena)
+        OwnStrings();
     const int index = IndexOfKey(key);
     if (index >= 0) {
         FData[index].Value = std::move(value);
@@ -273,8 +286,9 @@ void TXMLDocList::Clear()
 // reference per string to its string block and two per node to its pool, each
 // an atomic operation; here the references of a run of strings that share a
 // block (as a load's strings do, in document order) are given back at once,
-// and those of the pool once per subtree. What a node owns is released as its
-// destructor would, without running it.
+// and those of the pool once per subtree. A loaded attribute array borrows its
+// strings (the pool holds their references) and is not even read. What a node
+// owns is released as its destructor would, without running it.
 class TXMLBulkRelease
 {
 public:
@@ -299,17 +313,18 @@ public:
         while (!pending.empty()) {
             TXMLDoc *node = pending.back();
             pending.pop_back();
-            // A load lays its nodes out in this order: the memory just ahead
-            // is what comes next.
-            for (int line = 4; line < 8; ++line)
-                __builtin_prefetch(reinterpret_cast<char *>(node) + 64 * line);
+            // A load lays its nodes out in this order, two cache lines each:
+            // the lines a dozen nodes ahead are fetched now, as memory takes
+            // that long to answer when the tree is no longer in the cache.
+            __builtin_prefetch(reinterpret_cast<char *>(node) + 64 * 24);
+            __builtin_prefetch(reinterpret_cast<char *>(node) + 64 * 25);
             TXMLDocList &children = node->Children;
             for (int i = children.FCount - 1; i >= 0; --i) {
                 TXMLDoc *child = children.FItems[i];
-                // The node and what a load puts right after it: its attributes.
+                // A loaded node with its header fills two cache lines.
                 const char *memory = reinterpret_cast<char *>(child) - sizeof(TNodeHeader);
-                for (int line = 0; line < 4; ++line)
-                    __builtin_prefetch(memory + 64 * line);
+                __builtin_prefetch(memory);
+                __builtin_prefetch(memory + 64);
                 pending.push_back(child);
             }
             Destroy(node);
@@ -322,15 +337,19 @@ private:
         String(node->Name);
         String(node->Text);
         TSimpleDictionary &attributes = node->Attributes;
-        for (int i = 0; i < attributes.FCount; ++i) {
-            String(attributes.FData[i].Key);
-            String(attributes.FData[i].Value);
-        }
-        if (attributes.FArena)
-            Arena(attributes.FArena);
-        else
+        if (attributes.FArena) {
+            Arena(attributes.FArena); // borrowed pairs: not even read
+        } else {
+            for (int i = 0; i < attributes.FCount; ++i) {
+                String(attributes.FData[i].Key);
+                String(attributes.FData[i].Value);
+            }
             ::operator delete(attributes.FData);
-        attributes.FIndex.reset();
+        }
+        // Read, not written: a store would dirty every node's memory, to be
+        // written back just before it is freed.
+        if (attributes.FIndex)
+            attributes.FIndex.reset();
         if (node->Children.FCapacity > 0)
             ::operator delete(node->Children.FItems);
         TNodeHeader *header = reinterpret_cast<TNodeHeader *>(node) - 1;

@@ -82,11 +82,16 @@ private:
 
     void Reserve(int capacity);
     void FreeStorage() noexcept;
+    void OwnStrings();
 
     TKeyValue *FData = nullptr;
     int FCount = 0;
     int FCapacity = 0;
-    TXMLNodeArena *FArena = nullptr; // FData's memory belongs to it (null: the heap)
+    // FData's memory belongs to it (null: the heap). Such pairs, made by a
+    // load, borrow their strings: the arena holds the references of the blocks
+    // they lie in, so they are never destroyed one by one, and any change
+    // first copies them to the heap with references of their own.
+    TXMLNodeArena *FArena = nullptr;
     std::unique_ptr<THashIndex> FIndex; // built for large dictionaries only
 };
 
