@@ -177,10 +177,12 @@ TEST(QuarvelCli, CheckReportInEnglish)
     EXPECT_EQ(lines[2], QStringLiteral("ok: LED FOUND in the library"));
     // Only the library's own names (its groups) stay as the data has them.
     const QRegularExpression cyrillic(QStringLiteral("[\\x{0400}-\\x{04FF}]"));
-    for (const QString &line : lines)
-        if (line.contains(cyrillic))
+    for (const QString &line : lines) {
+        if (line.contains(cyrillic)) {
             EXPECT_TRUE(line.contains(QStringLiteral(": ONE: ")) || line.contains(QStringLiteral(": SEVERAL: ")))
                 << line.toStdString();
+        }
+    }
 
     const TRun run = RunCli(WithData(check + QStringList { QStringLiteral("--lang=de") }));
     EXPECT_EQ(run.ExitCode, 2);
